@@ -1,0 +1,1 @@
+// A folder whose module has no code yet still builds a library.

@@ -1,0 +1,98 @@
+// OS services: the one blocking read of jorp (keys and file data alike),
+// which Ctrl-C breaks off by a jump out of the read; the clock; system
+// error texts; percentages of a file length.
+#include "core/os_services.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <csignal>
+#include <cstring>
+
+#include "core/keyboard.h"
+#include "core/startup.h"
+#include "input/buffer.h"
+#include "terminal/output.h"
+
+constexpr int OS_MAX_EMPTY_READS = 20;
+
+volatile int read_in_progress = 0;
+static sigjmp_buf read_jump_point;
+static int empty_read_count = 0;
+
+void os_init() {
+    read_in_progress = 0;
+    empty_read_count = 0;
+}
+
+// Counts end-of-file reads of the keyboard: a terminal that reports end of
+// file for ever would otherwise spin. Files legitimately end, so their
+// reads are not counted.
+static void os_count_empty_read(int fd, long n) {
+    if (fd != keyboard_fd || follow_active) return;
+    if (n != 0) {
+        empty_read_count = 0;
+    } else if (++empty_read_count > OS_MAX_EMPTY_READS) {
+        quit_program(1);
+    }
+}
+
+static int os_wait_readable(int fd) {
+    struct pollfd p = {fd, POLLIN, 0};
+    int r;
+    do {
+        r = poll(&p, 1, -1);
+    } while (r < 0 && errno == EINTR);
+    return r < 0 ? -1 : 0;
+}
+
+// No object with a destructor may live in this frame: the interrupt
+// handler leaves it with siglongjmp.
+long read_with_interrupt(int fd, void* buffer, size_t length) {
+    for (;;) {
+        if (sigsetjmp(read_jump_point, 1) != 0) {
+            read_in_progress = 0;
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            return READ_INTERRUPTED;
+        }
+        out_flush();
+        read_in_progress = 1;
+        if (isatty(fd) && os_wait_readable(fd) != 0) {
+            read_in_progress = 0;
+            return -1;
+        }
+        long n = read(fd, buffer, length);
+        int saved_errno = errno;
+        read_in_progress = 0;
+        if (n >= 0) {
+            os_count_empty_read(fd, n);
+            return n;
+        }
+        if (saved_errno != EINTR && saved_errno != EAGAIN) {
+            errno = saved_errno;
+            return -1;
+        }
+    }
+}
+
+void read_abort() { siglongjmp(read_jump_point, 1); }
+
+time_t time_now() { return time(nullptr); }
+
+std::string system_error_text(const char* name) {
+    return std::string(name) + ": " + std::strerror(errno);
+}
+
+int percent_of(FilePos part, FilePos whole) {
+    return static_cast<int>(static_cast<double>(part) * 100.0 / static_cast<double>(whole) + 0.5);
+}
+
+FilePos pos_at_percent(FilePos length, int percent, long fraction) {
+    int64_t ppm = fraction / 100 + static_cast<int64_t>(percent) * 10000;
+    if (ppm == 0) return 0;
+    return static_cast<FilePos>(static_cast<double>(length) * static_cast<double>(ppm) / 1000000.0 + 0.5);
+}

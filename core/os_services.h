@@ -1,0 +1,27 @@
+#pragma once
+// Services between jorp and the operating system: the read that Ctrl-C can
+// break off, the clock, error texts and the two percentage computations.
+
+#include <cstddef>
+#include <ctime>
+#include <string>
+
+#include "core/types.h"
+
+extern volatile int read_in_progress;
+
+// Bytes read (0 at end of file), -1 on error, or READ_INTERRUPTED.
+long read_with_interrupt(int fd, void* buffer, size_t length);
+
+// Called only by the interrupt handler while read_in_progress is set.
+[[noreturn]] void read_abort();
+
+time_t time_now();
+
+// "name: error text" for the last system error.
+std::string system_error_text(const char* name);
+
+int percent_of(FilePos part, FilePos whole);
+FilePos pos_at_percent(FilePos length, int percent, long fraction);
+
+void os_init();

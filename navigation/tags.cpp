@@ -1,0 +1,7 @@
+// Tags. Placeholder: no tag is ever requested or found.
+#include "navigation/tags.h"
+
+int tags_start_requested() { return 0; }
+void tags_lookup(const char*) {}
+int tag_open_file() { return 1; }
+FilePos tag_locate() { return NO_POS; }
