@@ -41,8 +41,9 @@ void out_flush() {
     if (stdout_is_terminal && display_started) {
         con_write(out_buffer, static_cast<size_t>(out_fill));
     } else {
-        int fd = (!stdout_is_terminal && display_started) ? 1 : 2;
-        out_write_all(fd, out_buffer, static_cast<size_t>(out_fill));
+        // When standard output is not a terminal it carries the copied input
+        // alone; messages never mix into it.
+        out_write_all(2, out_buffer, static_cast<size_t>(out_fill));
     }
     out_fill = 0;
 }
