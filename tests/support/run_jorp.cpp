@@ -1,0 +1,106 @@
+// Runs jorp as a child with its output redirected, the way `jorp a b > out`
+// or `cmd | jorp > out` runs from a shell.
+#include "support/run_jorp.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::vector<char*> to_argv(std::vector<std::string>& strings) {
+    std::vector<char*> argv;
+    for (std::string& s : strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+int open_stdin(const JorpRun& run, int* pty_master) {
+    if (run.stdin_terminal) {
+        int master = -1, slave = -1;
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -1;
+        *pty_master = master;
+        return slave;
+    }
+    if (!run.stdin_command.empty()) {
+        FILE* p = popen(run.stdin_command.c_str(), "r");
+        if (!p) return -1;
+        // The shell's pipe stays open in this process until the child has it;
+        // pclose is not needed for the test's lifetime beyond the wait.
+        return dup(fileno(p));
+    }
+    return open(run.stdin_path.c_str(), O_RDONLY);
+}
+
+int exit_code(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TempDir::TempDir() {
+    char templ[] = "/tmp/jorp-test-XXXXXX";
+    path_ = mkdtemp(templ);
+}
+
+TempDir::~TempDir() {
+    std::string command = "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
+    if (system(command.c_str()) != 0) return;
+}
+
+std::string TempDir::write(const std::string& name, const std::string& bytes) const {
+    std::string path = path_ + "/" + name;
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+JorpResult run_jorp(const JorpRun& run) {
+    TempDir scratch;
+    std::string out_path = run.stdout_path.empty() ? scratch.path() + "/out" : run.stdout_path;
+    std::string err_path = scratch.path() + "/err";
+    int pty_master = -1;
+    int in = open_stdin(run, &pty_master);
+    std::vector<std::string> argv_strings = {JORP_BINARY};
+    argv_strings.insert(argv_strings.end(), run.args.begin(), run.args.end());
+    std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "HOME=" + scratch.path(),
+                                            "LANG=C.UTF-8"};
+    env_strings.insert(env_strings.end(), run.env.begin(), run.env.end());
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0) _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv = to_argv(argv_strings);
+        std::vector<char*> envp = to_argv(env_strings);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    if (in >= 0) close(in);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (pty_master >= 0) close(pty_master);
+    JorpResult result;
+    result.status = exit_code(status);
+    if (run.stdout_path.empty()) result.out = read_file(out_path);
+    result.err = read_file(err_path);
+    return result;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Runs the real jorp binary with its standard output not a terminal (a file
+// or a pipe), as a shell pipeline would, and collects what it wrote.
+
+#include <string>
+#include <vector>
+
+struct JorpRun {
+    std::vector<std::string> args;       // after argv[0]
+    std::vector<std::string> env;        // NAME=value, added to a clean environment
+    std::string stdin_path = "/dev/null";  // file opened as standard input
+    std::string stdin_command;           // else: a /bin/sh command piped into jorp
+    bool stdin_terminal = false;         // else: a pseudo-terminal as standard input
+    std::string stdout_path;             // empty: a temporary file, read back
+};
+
+struct JorpResult {
+    int status = -1;       // exit status, or 128 + signal
+    std::string out;       // standard output (when stdout_path was empty)
+    std::string err;       // standard error
+};
+
+JorpResult run_jorp(const JorpRun& run);
+
+// A fresh directory for one test's files, removed by the destructor.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    // Writes the bytes to a file in the directory and returns its path.
+    std::string write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::string path_;
+};
+
+std::string read_file(const std::string& path);
