@@ -21,20 +21,30 @@ std::vector<char*> to_argv(std::vector<std::string>& strings) {
     return argv;
 }
 
-int open_stdin(const JorpRun& run, int* pty_master) {
+// Starts /bin/sh -c command with its output on a pipe; returns the read end.
+int start_feeder(const std::string& command, pid_t* feeder) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    *feeder = fork();
+    if (*feeder == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    return fds[0];
+}
+
+int open_stdin(const JorpRun& run, int* pty_master, pid_t* feeder) {
     if (run.stdin_terminal) {
         int master = -1, slave = -1;
         if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -1;
         *pty_master = master;
         return slave;
     }
-    if (!run.stdin_command.empty()) {
-        FILE* p = popen(run.stdin_command.c_str(), "r");
-        if (!p) return -1;
-        // The shell's pipe stays open in this process until the child has it;
-        // pclose is not needed for the test's lifetime beyond the wait.
-        return dup(fileno(p));
-    }
+    if (!run.stdin_command.empty()) return start_feeder(run.stdin_command, feeder);
     return open(run.stdin_path.c_str(), O_RDONLY);
 }
 
@@ -75,7 +85,8 @@ JorpResult run_jorp(const JorpRun& run) {
     std::string out_path = run.stdout_path.empty() ? scratch.path() + "/out" : run.stdout_path;
     std::string err_path = scratch.path() + "/err";
     int pty_master = -1;
-    int in = open_stdin(run, &pty_master);
+    pid_t feeder = -1;
+    int in = open_stdin(run, &pty_master, &feeder);
     std::vector<std::string> argv_strings = {JORP_BINARY};
     argv_strings.insert(argv_strings.end(), run.args.begin(), run.args.end());
     std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "HOME=" + scratch.path(),
@@ -97,6 +108,7 @@ JorpResult run_jorp(const JorpRun& run) {
     if (in >= 0) close(in);
     int status = 0;
     waitpid(pid, &status, 0);
+    if (feeder > 0) waitpid(feeder, nullptr, 0);
     if (pty_master >= 0) close(pty_master);
     JorpResult result;
     result.status = exit_code(status);
