@@ -1,7 +1,57 @@
 #pragma once
 // Line assembly: bytes in, one screen row of cells with attributes out.
+// There is one row under assembly at a time; the line readers feed it and
+// the output reads it back cell by cell.
 
+#include <cstddef>
+
+#include "core/types.h"
+
+// One cell of the finished row: the byte to send and its attribute.
+struct LaCell {
+    unsigned char ch;
+    CharAttr attr;
+};
+
+// The attribute actually shown: binary folded into cs_binary_attr, match
+// into standout; CA_ANSI stays.
+CharAttr attr_effective(CharAttr a);
+int attr_equivalent(CharAttr a, CharAttr b);
+
+// Reads JORPANSIENDCHARS and JORPANSIMIDCHARS and resets the row state.
 void la_init();
 // Whether c ends an ANSI escape sequence; whether it may stand inside one.
 int la_is_ansi_end(int c);
 int la_is_ansi_mid(int c);
+
+void la_begin_line();
+// Status column and line-number margin for the row whose first byte is pos.
+void la_put_margin(FilePos pos);
+// 0 when the byte was taken (possibly held back); n > 0 when the row is
+// full and the last n bytes fed (this one included) must be fed again for
+// the next row.
+int la_append_byte(int b, FilePos pos);
+// Shows a pending UTF-8 sequence now; the number of its bytes that did not
+// fit.
+int la_flush_pending();
+// Empties the row's content, keeping the margin and every escape sequence.
+void la_shift_all();
+void la_finish_line(int end_of_line, int forward);
+// Puts c in the status column, in CA_MATCH.
+void la_mark_status(int c);
+// Makes the row the placeholder for "no line" (a tilde or nothing).
+void la_mark_no_line();
+// Forgets the columns of the current file line already shifted away; a new
+// screenful starts without leftover shift.
+void la_clear_shift();
+// Cell i of the finished row; byte 0 ends the row.
+LaCell la_cell_at(size_t index);
+// Columns that c takes after prev: -1 or -2 for a backspace, 0, 1 or 2.
+int la_char_width(long c, CharAttr attr, long prev);
+
+// The raw line readers borrow the row's byte array as their buffer (this
+// destroys the row). la_grow doubles it, keeping its contents: 0 done,
+// 1 out of memory.
+unsigned char* la_chars();
+size_t la_capacity();
+int la_grow();
