@@ -1,0 +1,5 @@
+// Scrolling and repainting. Placeholder: only the repaint flag, which
+// several modules set, exists yet.
+#include "display/scroll.h"
+
+int repaint_pending = 0;
