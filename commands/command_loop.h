@@ -5,3 +5,7 @@
 void command_loop();
 void push_back_key(int key);
 void push_back_keys(const char* text);
+
+// Columns the display is shifted to the left (the horizontal scroll); rows
+// are chopped while it is above 0.
+extern int horiz_shift;
