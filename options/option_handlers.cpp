@@ -9,6 +9,9 @@
 int jump_target_line = 0;
 std::string start_tag;
 std::string tags_file_name;
+int tab_stops[OPT_TAB_STOPS_MAX] = {0};
+int tab_stop_count = 1;
+int tab_interval = 8;
 
 void opt_buffers_handler(int hook, const char*) {
     if (hook == HOOK_START || hook == HOOK_CHANGE) in_set_max_blocks(opt_buffers);
