@@ -12,6 +12,10 @@ int is_metachar(int c);
 // The name quoted for /bin/sh; false when it cannot be quoted.
 bool quote_for_shell(const char* name, std::string* quoted);
 std::string unquote_from_shell(const char* name);
+// Whether a command line may carry the stored name: it is in the form that
+// quote_for_shell gives (a name that could not be quoted is stored raw and
+// must never reach /bin/sh).
+bool name_reaches_shell(const char* name);
 std::string expand_percent(const char* text);
 std::string expand_names(const char* text);
 bool complete_names(const char* prefix, std::string* names);

@@ -1,5 +1,114 @@
-// Input preprocessor. Being written: files are read as they are.
+// The input preprocessor. JORPOPEN runs through /bin/sh for every file
+// opened: in name mode its first output line names the file to read
+// instead; in pipe mode ("|") its output is the input. JORPCLOSE runs when
+// the file is left. Both are the user's formats, expanded here, never by
+// printf; a name reaches them only in its quoted form.
 #include "input/preprocessor.h"
 
-bool preproc_open(const char*, int*, FILE**, std::string*) { return false; }
-void preproc_close(const char*, const char*, FILE*) {}
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "commands/key_tables.h"
+#include "core/keyboard.h"
+#include "core/os_services.h"
+#include "core/startup.h"
+#include "input/buffer.h"
+#include "input/file_names.h"
+#include "options/option_table.h"
+
+std::string preproc_command(const char* format, const char* const* args, int count) {
+    std::string command;
+    int used = 0;
+    for (const char* f = format; *f; f++) {
+        if (f[0] == '%' && f[1] == 's') {
+            if (used < count) command += args[used];
+            used++;
+            f++;
+        } else if (f[0] == '%' && f[1] == '%') {
+            command += '%';
+            f++;
+        } else {
+            command += *f;
+        }
+    }
+    return command;
+}
+
+// A child reading standard input must get jorp's input, not the terminal
+// that the keyboard took over as descriptor 0.
+static FILE* preproc_start(const std::string& command, bool reads_stdin) {
+    int saved = -1;
+    if (reads_stdin && std_input_fd != 0) {
+        saved = fcntl(0, F_DUPFD_CLOEXEC, 3);
+        dup2(std_input_fd, 0);
+    }
+    FILE* pipe = popen(command.c_str(), "re");
+    if (saved >= 0) {
+        dup2(saved, 0);
+        close(saved);
+    }
+    return pipe;
+}
+
+// Pipe mode: the command's first byte decides. No byte means the file is
+// read as if there were no preprocessor.
+static bool preproc_take_pipe(FILE* pipe, int* fd, FILE** pipe_out, std::string* replacement) {
+    unsigned char byte = 0;
+    if (read_with_interrupt(fileno(pipe), &byte, 1) != 1) {
+        pclose(pipe);
+        return false;
+    }
+    ch_ungetchar(byte);
+    *fd = fileno(pipe);
+    *pipe_out = pipe;
+    *replacement = "-";
+    return true;
+}
+
+// Name mode: the first line of the output, without its newline.
+static bool preproc_take_name(FILE* pipe, std::string* replacement) {
+    std::string line;
+    int c;
+    while ((c = getc(pipe)) != EOF && c != '\n') line += static_cast<char>(c);
+    pclose(pipe);
+    if (line.empty()) return false;
+    *replacement = line;
+    return true;
+}
+
+bool preproc_open(const char* name, int* fd, FILE** pipe, std::string* replacement) {
+    if (!opt_use_jorpopen || secure_mode) return false;
+    ch_ungetchar(-1);
+    const char* format = env_var_value("JORPOPEN");
+    if (format == nullptr) return false;
+    bool pipe_mode = *format == '|';
+    if (pipe_mode) format++;
+    bool is_stdin = std::strcmp(name, "-") == 0;
+    if (*format == '-') {
+        format++;
+    } else if (is_stdin) {
+        return false;
+    }
+    if (!name_reaches_shell(name)) return false;
+    FILE* started = preproc_start(preproc_command(format, &name, 1), is_stdin);
+    if (started == nullptr) return false;
+    if (pipe_mode) return preproc_take_pipe(started, fd, pipe, replacement);
+    return preproc_take_name(started, replacement);
+}
+
+void preproc_close(const char* replacement, const char* name, FILE* pipe) {
+    if (pipe != nullptr) pclose(pipe);
+    if (secure_mode) return;
+    const char* format = env_var_value("JORPCLOSE");
+    if (format == nullptr) return;
+    const char* args[] = {name, replacement};
+    FILE* started = popen(preproc_command(format, args, 2).c_str(), "re");
+    if (started == nullptr) return;
+    // Read to the end rather than close early: a command that prints
+    // something must not die of a broken pipe before it has cleaned up.
+    while (getc(started) != EOF) {
+    }
+    pclose(started);
+}
