@@ -3,3 +3,5 @@
 #include "display/scroll.h"
 
 int repaint_pending = 0;
+
+void sc_run_deferred() {}
