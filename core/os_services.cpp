@@ -6,7 +6,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
@@ -68,10 +70,8 @@ long read_with_interrupt(int fd, void* buffer, size_t length) {
         long n = read(fd, buffer, length);
         int saved_errno = errno;
         read_in_progress = 0;
-        if (n >= 0) {
-            os_count_empty_read(fd, n);
-            return n;
-        }
+        os_count_empty_read(fd, n);
+        if (n >= 0) return n;
         if (saved_errno != EINTR && saved_errno != EAGAIN) {
             errno = saved_errno;
             return -1;
@@ -88,7 +88,9 @@ std::string system_error_text(const char* name) {
 }
 
 int percent_of(FilePos part, FilePos whole) {
-    return static_cast<int>(static_cast<double>(part) * 100.0 / static_cast<double>(whole) + 0.5);
+    double percent = static_cast<double>(part) * 100.0 / static_cast<double>(whole) + 0.5;
+    // A part far beyond the whole (a file that shrank) must not overflow.
+    return static_cast<int>(std::clamp(percent, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 FilePos pos_at_percent(FilePos length, int percent, long fraction) {

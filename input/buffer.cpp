@@ -1,25 +1,696 @@
-// Block cache. Being written: no input is read yet.
+// The block cache: every byte of the current input passes through here.
+// Positions are byte offsets from the start of the input, held as (block,
+// offset) with block = position / 8192. Each input keeps its blocks in 64
+// hash chains and a recency list; pipes move backward only within what is
+// still buffered. Also here: the log writer (a copy of piped input) and the
+// pass-through copy. Choosing and opening inputs is open_file's work.
 #include "input/buffer.h"
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "commands/help_text.h"
+#include "commands/prompt.h"
+#include "core/keyboard.h"
+#include "core/os_services.h"
+#include "core/startup.h"
+#include "display/scroll.h"
+#include "input/file_list.h"
+#include "input/file_names.h"
+#include "input/open_file.h"
+#include "options/option_table.h"
+#include "terminal/console.h"
+#include "terminal/output.h"
+
+constexpr int IN_FOLLOW_WAIT_MS = 100;
+// The follow wait is cut into slices so that an interrupt flag set without
+// a signal (nothing breaks the poll then) still ends it at once.
+constexpr int IN_FOLLOW_SLICE_MS = 10;
+constexpr size_t IN_COPY_SIZE = 128 * 1024;
+constexpr FilePos IN_NO_LIMIT = INT64_MAX;
+
+// Links of a block in the recency list and in its hash chain. List heads
+// are bare links, so that a sentinel carries no data.
+struct InLinks {
+    InLinks* lru_next;
+    InLinks* lru_prev;
+    InLinks* hash_next;
+    InLinks* hash_prev;
+};
+
+struct InputBlock : InLinks {
+    int64_t block;  // -1 when it holds nothing
+    int filled;
+    unsigned char data[IN_BLOCK_SIZE];
+};
+
+struct InputState {
+    InLinks lru;  // most recently used first
+    InLinks chains[IN_HASH_SIZE];
+    FileEntry* entry;
+    int fd;
+    int flags;
+    FilePos fd_pos;  // NO_POS when unknown (a read was broken off)
+    int block_count;
+    int64_t cur_block;
+    int cur_offset;
+    FilePos size;
+};
 
 int follow_active = 0;
 int log_fd = -1;
 
-void in_init() {}
-void ch_ungetchar(int) {}
-void in_attach(int, int) {}
-void in_close() {}
-int in_get() { return END_OF_INPUT; }
-int in_forw_get() { return END_OF_INPUT; }
-int in_back_get() { return END_OF_INPUT; }
-int in_seek(FilePos) { return 1; }
-int in_seek_first() { return 1; }
-int in_seek_end() { return 1; }
-FilePos in_tell() { return NO_POS; }
-FilePos in_length() { return NO_POS; }
-int in_flags() { return 0; }
-void in_set_max_blocks(int) {}
-void log_sync() {}
-void log_end() {}
-FilePos file_size(int) { return 0; }
-int in_can_seek(int) { return 0; }
-int in_copy_rest(int) { return 0; }
+static InputState* cur_input = nullptr;
+static int ungot_byte = -1;
+static int max_blocks = -1;
+static int log_finish_tried = 0;
+static int in_no_memory_reported = 0;
+static unsigned char in_copy_buffer[IN_COPY_SIZE];
+
+void in_init() {
+    follow_active = 0;
+    log_fd = -1;
+    cur_input = nullptr;
+    ungot_byte = -1;
+    max_blocks = -1;
+    log_finish_tried = 0;
+    in_no_memory_reported = 0;
+}
+
+// ---- lists ----
+
+static InputBlock* in_block_of(InLinks* l) { return static_cast<InputBlock*>(l); }
+
+static void in_lru_unlink(InLinks* l) {
+    l->lru_prev->lru_next = l->lru_next;
+    l->lru_next->lru_prev = l->lru_prev;
+}
+
+static void in_lru_insert_after(InLinks* where, InLinks* l) {
+    l->lru_prev = where;
+    l->lru_next = where->lru_next;
+    where->lru_next->lru_prev = l;
+    where->lru_next = l;
+}
+
+static void in_hash_unlink(InLinks* l) {
+    l->hash_prev->hash_next = l->hash_next;
+    l->hash_next->hash_prev = l->hash_prev;
+}
+
+static void in_hash_insert_after(InLinks* where, InLinks* l) {
+    l->hash_prev = where;
+    l->hash_next = where->hash_next;
+    where->hash_next->hash_prev = l;
+    where->hash_next = l;
+}
+
+static InLinks* in_chain(InputState* s, int64_t block) {
+    return &s->chains[static_cast<uint64_t>(block) & (IN_HASH_SIZE - 1)];
+}
+
+static void in_empty_lists(InputState* s) {
+    s->lru.lru_next = s->lru.lru_prev = &s->lru;
+    for (InLinks& chain : s->chains) chain.hash_next = chain.hash_prev = &chain;
+}
+
+static void in_to_front(InputState* s, InputBlock* b) {
+    in_lru_unlink(b);
+    in_lru_insert_after(&s->lru, b);
+    in_hash_unlink(b);
+    in_hash_insert_after(in_chain(s, b->block), b);
+}
+
+static InputBlock* in_find(InputState* s, int64_t block) {
+    InLinks* head = in_chain(s, block);
+    for (InLinks* l = head->hash_next; l != head; l = l->hash_next)
+        if (in_block_of(l)->block == block) return in_block_of(l);
+    return nullptr;
+}
+
+static void in_free_blocks(InputState* s) {
+    InLinks* l = s->lru.lru_next;
+    while (l != &s->lru) {
+        InLinks* next = l->lru_next;
+        std::free(in_block_of(l));
+        l = next;
+    }
+    in_empty_lists(s);
+    s->block_count = 0;
+}
+
+// ---- positions ----
+
+// The help text can be served from any place; a pipe only where its
+// descriptor stands.
+static bool in_repositionable(const InputState* s) { return (s->flags & (IN_SEEKABLE | IN_HELP)) != 0; }
+
+static void in_set_pos(InputState* s, FilePos pos) {
+    s->cur_block = pos / IN_BLOCK_SIZE;
+    s->cur_offset = static_cast<int>(pos % IN_BLOCK_SIZE);
+}
+
+static FilePos in_pos_of(const InputState* s) { return s->cur_block * IN_BLOCK_SIZE + s->cur_offset; }
+
+// ---- taking a block ----
+
+static InputBlock* in_lru_tail(InputState* s) {
+    return s->lru.lru_prev == &s->lru ? nullptr : in_block_of(s->lru.lru_prev);
+}
+
+static bool in_may_allocate(const InputState* s) {
+    if (opt_auto_buffers && !(s->flags & IN_SEEKABLE)) return true;
+    return max_blocks < 0 || s->block_count < max_blocks;
+}
+
+// A new block goes in at the tail of the recency list, holding nothing.
+static InputBlock* in_new_block(InputState* s) {
+    auto* b = static_cast<InputBlock*>(std::calloc(1, sizeof(InputBlock)));
+    if (b == nullptr) return nullptr;
+    b->block = -1;
+    in_lru_insert_after(s->lru.lru_prev, b);
+    in_hash_insert_after(in_chain(s, -1), b);
+    s->block_count++;
+    return b;
+}
+
+// No block to hold the bytes and no memory for one: the input reads as
+// ended here, and the user is told once per input why.
+static void in_report_no_memory() {
+    if (in_no_memory_reported) return;
+    in_no_memory_reported = 1;
+    report_error("Cannot allocate memory");
+}
+
+static InputBlock* in_take_block(InputState* s, int64_t block) {
+    InputBlock* tail = in_lru_tail(s);
+    InputBlock* b = tail;
+    if ((tail == nullptr || tail->block != -1) && in_may_allocate(s)) {
+        b = in_new_block(s);
+        if (b == nullptr) {
+            opt_auto_buffers = 0;
+            b = tail;
+        }
+    }
+    if (b == nullptr) {
+        in_report_no_memory();
+        return nullptr;
+    }
+    b->block = block;
+    b->filled = 0;
+    in_hash_unlink(b);
+    in_hash_insert_after(in_chain(s, block), b);
+    return b;
+}
+
+// ---- the fill routine ----
+
+static void in_log_write(const unsigned char* bytes, size_t count) {
+    if (secure_mode || log_fd < 0) return;
+    while (count > 0) {
+        ssize_t n = write(log_fd, bytes, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        count -= static_cast<size_t>(n);
+    }
+}
+
+static int in_position_fd(InputState* s, FilePos p) {
+    if (!(s->flags & IN_HELP) && lseek(s->fd, p, SEEK_SET) == -1) {
+        report_error("seek error");
+        con_clear_eol();
+        return 1;
+    }
+    s->fd_pos = p;
+    return 0;
+}
+
+// New bytes at the end of b: the pushed-back byte first, else the help
+// text, else the descriptor. Returns the count or READ_INTERRUPTED.
+static long in_read_more(InputState* s, InputBlock* b) {
+    unsigned char* dest = b->data + b->filled;
+    size_t room = static_cast<size_t>(IN_BLOCK_SIZE - b->filled);
+    long n;
+    if (ungot_byte != -1) {
+        *dest = static_cast<unsigned char>(ungot_byte);
+        ungot_byte = -1;
+        n = 1;
+    } else if (s->flags & IN_HELP) {
+        FilePos left = std::max<FilePos>(0, help_text_length - s->fd_pos);
+        n = static_cast<long>(std::min<FilePos>(left, static_cast<FilePos>(room)));
+        if (n > 0) std::memcpy(dest, help_text + s->fd_pos, static_cast<size_t>(n));
+    } else {
+        n = read_with_interrupt(s->fd, dest, room);
+        if (n == READ_INTERRUPTED) {
+            // The descriptor may have moved without the bytes arriving here;
+            // a seekable input is positioned again on the next fill.
+            if (in_repositionable(s)) s->fd_pos = NO_POS;
+            return n;
+        }
+        if (n < 0) {
+            report_error("read error");
+            con_clear_eol();
+            n = 0;
+        }
+    }
+    if (n > 0) in_log_write(dest, static_cast<size_t>(n));
+    return n;
+}
+
+// Whether the current entry's name now denotes another file than the one
+// opened (it was renamed away and replaced, as log rotation does).
+static bool in_file_replaced(InputState* s) {
+    if (s->entry == nullptr) return false;
+    std::string name = unquote_from_shell(filelist_name(s->entry));
+    struct stat st;
+    if (stat(name.c_str(), &st) != 0) return false;
+    return static_cast<long>(st.st_dev) != opened_dev || static_cast<long>(st.st_ino) != opened_ino;
+}
+
+// Waits about 0.1 s before the next read at the end of a followed input,
+// so that following a regular file does not spin. 1 when an event ended it.
+static int in_follow_wait() {
+    for (int waited = 0; waited < IN_FOLLOW_WAIT_MS; waited += IN_FOLLOW_SLICE_MS) {
+        if (pending_events) return 1;
+        poll(nullptr, 0, IN_FOLLOW_SLICE_MS);  // a signal ends the slice early
+    }
+    return pending_events != 0;
+}
+
+// The descriptor ended at p. 1 when the fill must give up; 0 to read again
+// (follow mode), where the read-again is paced by in_follow_wait.
+static int in_reached_end(InputState* s, FilePos p, bool* announced) {
+    s->size = p;
+    if (follow_active) {
+        if (!*announced) {
+            *announced = true;
+            report_notice("%s", {prompt_wait_text()});
+        }
+        if (opt_follow_name && in_file_replaced(s)) {
+            repaint_pending = 2;
+            return 1;
+        }
+    }
+    if (pending_events) return 1;
+    return follow_active ? in_follow_wait() : 0;
+}
+
+// Bytes arrived past the length known so far (the input grew, as followed
+// inputs do): a file's length is asked again, a pipe's is found by reading.
+static void in_grown(InputState* s) { s->size = (s->flags & IN_SEEKABLE) ? file_size(s->fd) : NO_POS; }
+
+// Fills b, which holds cur_block, until it holds the byte at cur_offset.
+static int in_fill(InputState* s, InputBlock* b) {
+    bool announced = false;
+    for (;;) {
+        FilePos p = b->block * IN_BLOCK_SIZE + b->filled;
+        FilePos length = in_length();
+        if (length != NO_POS && p >= length) return END_OF_INPUT;
+        if (p != s->fd_pos) {
+            // The bytes of a pipe before its descriptor are gone.
+            if (!in_repositionable(s)) return '?';
+            if (in_position_fd(s, p) != 0) return END_OF_INPUT;
+        }
+        long n = in_read_more(s, b);
+        if (n == READ_INTERRUPTED) return END_OF_INPUT;
+        s->fd_pos += n;
+        b->filled += static_cast<int>(n);
+        if (n > 0 && s->size != NO_POS && s->fd_pos > s->size) in_grown(s);
+        if (n == 0 && in_reached_end(s, p, &announced)) return END_OF_INPUT;
+        in_to_front(s, b);
+        if (s->cur_offset < b->filled) return b->data[s->cur_offset];
+    }
+}
+
+int in_get() {
+    InputState* s = cur_input;
+    if (s == nullptr) return END_OF_INPUT;
+    if (s->lru.lru_next != &s->lru) {
+        InputBlock* first = in_block_of(s->lru.lru_next);
+        if (first->block == s->cur_block && s->cur_offset < first->filled) return first->data[s->cur_offset];
+    }
+    InputBlock* b = in_find(s, s->cur_block);
+    if (b != nullptr && s->cur_offset < b->filled) {
+        in_to_front(s, b);
+        return b->data[s->cur_offset];
+    }
+    if (b == nullptr) {
+        // Nothing lies past the end: no block is given up for it.
+        FilePos length = in_length();
+        if (length != NO_POS && in_pos_of(s) >= length) return END_OF_INPUT;
+        b = in_take_block(s, s->cur_block);
+        if (b == nullptr) return END_OF_INPUT;
+    }
+    return in_fill(s, b);
+}
+
+int in_forw_get() {
+    int c = in_get();
+    if (c == END_OF_INPUT) return c;
+    InputState* s = cur_input;
+    if (++s->cur_offset == IN_BLOCK_SIZE) {
+        s->cur_offset = 0;
+        s->cur_block++;
+    }
+    return c;
+}
+
+long in_forw_span(const unsigned char** bytes) {
+    static const unsigned char lost = '?';
+    if (in_get() == END_OF_INPUT) return END_OF_INPUT;
+    // in_get left the block of the position at the front of the recency
+    // list, unless it stood for a byte of a pipe that is gone.
+    InputState* s = cur_input;
+    InputBlock* b = in_block_of(s->lru.lru_next);
+    long n = 1;
+    if (b->block == s->cur_block && s->cur_offset < b->filled) {
+        n = b->filled - s->cur_offset;
+        *bytes = b->data + s->cur_offset;
+    } else {
+        *bytes = &lost;
+    }
+    in_set_pos(s, in_pos_of(s) + n);
+    return n;
+}
+
+int in_back_get() {
+    InputState* s = cur_input;
+    if (s == nullptr) return END_OF_INPUT;
+    if (s->cur_offset > 0) {
+        s->cur_offset--;
+    } else {
+        if (s->cur_block <= 0) return END_OF_INPUT;
+        if (!in_repositionable(s) && in_find(s, s->cur_block - 1) == nullptr) return END_OF_INPUT;
+        s->cur_block--;
+        s->cur_offset = IN_BLOCK_SIZE - 1;
+    }
+    return in_get();
+}
+
+// ---- moving ----
+
+// Reads a pipe ahead from where its descriptor stands until fd_pos reaches
+// target. 0 reached; 1 ended first; 2 interrupted, or the bytes at the
+// descriptor were lost (nothing can be read there any more).
+static int in_read_ahead(InputState* s, FilePos target) {
+    while (s->fd_pos < target) {
+        if (pending_events & PENDING_ABORT_MASK) return 2;
+        FilePos before = s->fd_pos;
+        in_set_pos(s, before);
+        if (in_get() == END_OF_INPUT) return (pending_events & PENDING_ABORT_MASK) ? 2 : 1;
+        if (s->fd_pos == before) return 2;
+    }
+    return 0;
+}
+
+int in_seek(FilePos pos) {
+    InputState* s = cur_input;
+    if (s == nullptr || pos < 0) return 1;
+    FilePos length = in_length();
+    if (length != NO_POS && pos > length) return 1;
+    if (!in_repositionable(s) && pos != s->fd_pos && in_find(s, pos / IN_BLOCK_SIZE) == nullptr) {
+        if (pos < s->fd_pos) return 1;
+        FilePos start = in_pos_of(s);
+        if (in_read_ahead(s, pos) != 0) {
+            in_set_pos(s, start);
+            return 1;
+        }
+    }
+    in_set_pos(s, pos);
+    return 0;
+}
+
+int in_seek_first() {
+    InputState* s = cur_input;
+    if (s == nullptr) return 1;
+    if (in_seek(0) == 0) return 0;
+    int64_t smallest = -1;
+    for (InLinks* l = s->lru.lru_next; l != &s->lru; l = l->lru_next) {
+        int64_t block = in_block_of(l)->block;
+        if (block >= 0 && (smallest < 0 || block < smallest)) smallest = block;
+    }
+    if (smallest < 0) return 1;
+    in_set_pos(s, smallest * IN_BLOCK_SIZE);
+    return 0;
+}
+
+// Only in follow mode is the length of a seekable input unknown; the end
+// is then wherever the waiting for more data is broken off.
+static int in_seek_end_following(InputState* s) {
+    if (s->size != NO_POS && s->size > in_pos_of(s)) in_set_pos(s, s->size);
+    for (;;) {
+        if (pending_events & PENDING_ABORT_MASK) return 1;
+        if (in_forw_get() == END_OF_INPUT) return (pending_events & PENDING_ABORT_MASK) ? 1 : 0;
+    }
+}
+
+int in_seek_end() {
+    InputState* s = cur_input;
+    if (s == nullptr) return 1;
+    if (s->flags & IN_SEEKABLE) s->size = file_size(s->fd);
+    FilePos length = in_length();
+    if (length != NO_POS) return in_seek(length);
+    FilePos start = in_pos_of(s);
+    int failed;
+    if (in_repositionable(s)) {
+        failed = in_seek_end_following(s);
+    } else {
+        failed = in_read_ahead(s, IN_NO_LIMIT) != 1;
+        if (!failed) in_set_pos(s, s->fd_pos);
+    }
+    if (failed) in_set_pos(s, start);
+    return failed;
+}
+
+FilePos in_tell() { return cur_input ? in_pos_of(cur_input) : NO_POS; }
+
+FilePos in_length() {
+    if (cur_input == nullptr || follow_active) return NO_POS;
+    if (cur_input->flags & IN_HELP) return help_text_length;
+    return cur_input->size;
+}
+
+int in_flags() { return cur_input ? cur_input->flags : 0; }
+
+void in_set_max_blocks(int kilobytes) {
+    if (kilobytes < 0) {
+        max_blocks = -1;
+        return;
+    }
+    int64_t blocks = (static_cast<int64_t>(kilobytes) * 1024 + IN_BLOCK_SIZE - 1) / IN_BLOCK_SIZE;
+    max_blocks = static_cast<int>(std::max<int64_t>(blocks, 1));
+}
+
+void ch_ungetchar(int byte) {
+    if (byte != -1 && ungot_byte != -1) report_error("ch_ungetchar overrun");
+    ungot_byte = byte;
+}
+
+// ---- attaching and closing ----
+
+FilePos file_size(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) == 0) return static_cast<FilePos>(st.st_size);
+    return static_cast<FilePos>(lseek(fd, 0, SEEK_END));
+}
+
+int in_can_seek(int fd) {
+    if (fd == std_input_fd && !isatty(fd)) return 0;
+    return lseek(fd, 1, SEEK_SET) != -1 ? 1 : 0;
+}
+
+static void in_reset() {
+    InputState* s = cur_input;
+    s->size = NO_POS;
+    if (!(s->flags & IN_SEEKABLE)) return;
+    for (InLinks* l = s->lru.lru_next; l != &s->lru; l = l->lru_next) {
+        in_block_of(l)->block = -1;
+        in_block_of(l)->filled = 0;
+    }
+    s->size = file_size(s->fd);
+    s->fd_pos = 0;
+    in_set_pos(s, 0);
+    // An empty regular file may be a device or a /proc file that has bytes
+    // after all: its end is found by reading.
+    if (s->size == 0) {
+        s->size = NO_POS;
+        s->flags &= ~IN_SEEKABLE;
+    }
+    if (lseek(s->fd, 0, SEEK_SET) == -1) report_error("seek error to 0");
+}
+
+static InputState* in_new_state(int fd, int flags) {
+    auto* s = static_cast<InputState*>(alloc_or_die(1, sizeof(InputState)));
+    in_empty_lists(s);
+    s->fd = -1;
+    s->size = NO_POS;
+    s->flags = flags;
+    if ((flags & IN_SEEKABLE) && !in_can_seek(fd)) s->flags &= ~IN_SEEKABLE;
+    s->entry = cur_entry;
+    if (cur_entry != nullptr) filelist_set_state(cur_entry, s);
+    return s;
+}
+
+void in_attach(int fd, int flags) {
+    InputState* s = cur_entry ? filelist_get_state(cur_entry) : nullptr;
+    if (s == nullptr) s = in_new_state(fd, flags);
+    cur_input = s;
+    if (s->fd == -1) s->fd = fd;
+    in_no_memory_reported = 0;
+    in_reset();
+}
+
+void in_close() {
+    InputState* s = cur_input;
+    if (s == nullptr) return;
+    cur_input = nullptr;
+    bool freed = (s->flags & (IN_SEEKABLE | IN_PIPE | IN_HELP)) != 0 || s->entry == nullptr;
+    if (freed) in_free_blocks(s);
+    // Standard input keeps its buffers and descriptor for the next visit.
+    if ((s->flags & IN_STDIN) && s->entry != nullptr) return;
+    if (!(s->flags & (IN_PIPE | IN_HELP | IN_STDIN)) && s->fd >= 0) close(s->fd);
+    s->fd = -1;
+    if (!freed) return;
+    if (s->entry != nullptr) filelist_set_state(s->entry, nullptr);
+    std::free(s);
+}
+
+// ---- the log writer ----
+
+void log_sync() {
+    InputState* s = cur_input;
+    if (s == nullptr || log_fd < 0 || s->fd_pos == NO_POS) return;
+    bool warned = false;
+    int64_t blocks = (s->fd_pos + IN_BLOCK_SIZE - 1) / IN_BLOCK_SIZE;
+    for (int64_t block = 0; block < blocks; block++) {
+        InputBlock* b = in_find(s, block);
+        if (b != nullptr) in_log_write(b->data, static_cast<size_t>(b->filled));
+        // Every block but the last was read whole; a shorter one lost bytes.
+        bool whole = b != nullptr && (b->filled == IN_BLOCK_SIZE || block == blocks - 1);
+        if (!whole && !warned) {
+            warned = true;
+            report_error("Warning: log file is incomplete");
+        }
+    }
+}
+
+void log_end() {
+    if (log_fd < 0) return;
+    InputState* s = cur_input;
+    if (s != nullptr && !log_finish_tried && s->size == NO_POS && !in_repositionable(s)) {
+        log_finish_tried = 1;
+        report_notice("Finishing logfile");
+        FilePos start = in_pos_of(s);
+        in_read_ahead(s, IN_NO_LIMIT);
+        in_set_pos(s, start);
+    }
+    close(log_fd);
+    log_fd = -1;
+    log_name.clear();
+}
+
+// ---- the pass-through copy ----
+
+static int in_write_all(int fd, const unsigned char* bytes, size_t count) {
+    while (count > 0) {
+        ssize_t n = write(fd, bytes, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return 1;
+        if (n == 0) {
+            errno = EIO;
+            return 1;
+        }
+        bytes += n;
+        count -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// What the cache already holds from the current position on, run by run.
+static int in_copy_buffered(InputState* s, int out) {
+    for (;;) {
+        InputBlock* b = in_find(s, s->cur_block);
+        if (b == nullptr || s->cur_offset >= b->filled) return 0;
+        if (in_write_all(out, b->data + s->cur_offset, static_cast<size_t>(b->filled - s->cur_offset)) != 0)
+            return 1;
+        in_set_pos(s, b->block * IN_BLOCK_SIZE + b->filled);
+        if (b->filled < IN_BLOCK_SIZE) return 0;
+    }
+}
+
+// Brings the descriptor to the current position. Bytes of a pipe that are
+// no longer buffered come out as '?', as the byte readers give them.
+static int in_copy_catch_up(InputState* s, int out) {
+    FilePos pos = in_pos_of(s);
+    if (pos == s->fd_pos) return 0;
+    if (in_repositionable(s)) return in_position_fd(s, pos) != 0 ? -1 : 0;
+    std::memset(in_copy_buffer, '?', sizeof in_copy_buffer);
+    while (pos < s->fd_pos) {
+        size_t n = static_cast<size_t>(std::min<FilePos>(s->fd_pos - pos, sizeof in_copy_buffer));
+        if (in_write_all(out, in_copy_buffer, n) != 0) return 1;
+        pos += static_cast<FilePos>(n);
+    }
+    in_set_pos(s, pos);
+    return 0;
+}
+
+// The rest of the descriptor, read straight through one buffer: nothing is
+// cached, so memory stays bounded whatever the input's size.
+static int in_copy_direct(InputState* s, int out) {
+    for (;;) {
+        if (pending_events & PENDING_ABORT_MASK) return 0;
+        long n = read_with_interrupt(s->fd, in_copy_buffer, sizeof in_copy_buffer);
+        if (n == READ_INTERRUPTED) {
+            if (in_repositionable(s)) s->fd_pos = NO_POS;
+            return 0;
+        }
+        if (n < 0) {
+            report_error("read error");
+            return 0;
+        }
+        if (n == 0) {
+            s->size = s->fd_pos;
+            return 0;
+        }
+        in_log_write(in_copy_buffer, static_cast<size_t>(n));
+        if (in_write_all(out, in_copy_buffer, static_cast<size_t>(n)) != 0) return 1;
+        s->fd_pos += n;
+        in_set_pos(s, in_pos_of(s) + n);
+    }
+}
+
+static int in_copy_help(InputState* s, int out) {
+    FilePos pos = in_pos_of(s);
+    if (pos >= help_text_length) return 0;
+    const auto* text = reinterpret_cast<const unsigned char*>(help_text);
+    if (in_write_all(out, text + pos, static_cast<size_t>(help_text_length - pos)) != 0) return 1;
+    in_set_pos(s, help_text_length);
+    return 0;
+}
+
+int in_copy_rest(int out) {
+    InputState* s = cur_input;
+    if (s == nullptr) return 0;
+    if (in_copy_buffered(s, out) != 0) return 1;
+    if (s->flags & IN_HELP) return in_copy_help(s, out);
+    int caught_up = in_copy_catch_up(s, out);
+    if (caught_up != 0) return caught_up > 0 ? 1 : 0;
+    if (ungot_byte != -1) {
+        unsigned char byte = static_cast<unsigned char>(ungot_byte);
+        ungot_byte = -1;
+        in_log_write(&byte, 1);
+        if (in_write_all(out, &byte, 1) != 0) return 1;
+        s->fd_pos++;
+        in_set_pos(s, in_pos_of(s) + 1);
+    }
+    return in_copy_direct(s, out);
+}

@@ -14,9 +14,6 @@ constexpr int IN_STDIN = 2;
 constexpr int IN_PIPE = 4;
 constexpr int IN_HELP = 8;
 
-// Length of the built-in help text, the input of IN_HELP.
-extern const FilePos IN_HELP_LENGTH;
-
 struct InputState;
 
 extern int follow_active;
@@ -28,6 +25,11 @@ void in_close();
 int in_get();
 int in_forw_get();
 int in_back_get();
+// The bytes buffered from the current position to the end of what its
+// block holds (at least one; read first if need be), and the position moved
+// past them: a scan without a call per byte. The pointer is valid until the
+// next call into the cache. Count, or END_OF_INPUT with the position kept.
+long in_forw_span(const unsigned char** bytes);
 int in_seek(FilePos pos);
 int in_seek_first();
 int in_seek_end();
@@ -41,7 +43,9 @@ FilePos file_size(int fd);
 int in_can_seek(int fd);
 
 // Copies every remaining byte of the current input to descriptor out,
-// unchanged, in large writes. 0 on success, 1 when a write failed.
+// unchanged, in large writes; what is not buffered yet is read straight
+// through one reusable buffer, so memory stays bounded whatever the size.
+// 0 on success, 1 when a write failed (errno tells why; not reported).
 int in_copy_rest(int out);
 
 void in_init();
