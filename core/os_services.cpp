@@ -96,5 +96,6 @@ int percent_of(FilePos part, FilePos whole) {
 FilePos pos_at_percent(FilePos length, int percent, long fraction) {
     int64_t ppm = fraction / 100 + static_cast<int64_t>(percent) * 10000;
     if (ppm == 0) return 0;
-    return static_cast<FilePos>(static_cast<double>(length) * static_cast<double>(ppm) / 1000000.0 + 0.5);
+    double pos = static_cast<double>(length) * static_cast<double>(ppm) / 1000000.0 + 0.5;
+    return static_cast<FilePos>(std::clamp(pos, -9.0e18, 9.0e18));
 }
