@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/startup.h"
+#include "display/charset.h"
 #include "input/file_list.h"
 #include "input/file_names.h"
 #include "options/option_table.h"
@@ -22,6 +23,7 @@ namespace {
 class FileNamesTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         unsetenv("JORPMETACHARS");
         unsetenv("JORPMETAESCAPE");
         names_init();
@@ -30,6 +32,9 @@ protected:
         opt_force = 0;
         opt_raw_control_chars = 0;
     }
+    void TearDown() override { EXPECT_EQ(chdir(cwd), 0); }
+
+    char cwd[4096];
 };
 
 std::string quoted_or_fail(const std::string& name) {
@@ -157,6 +162,7 @@ TEST_F(FileNamesTest, WildcardsExpandToQuotedNamesAndEscapedOnesStayLiteral) {
     secure_mode = 1;
     EXPECT_EQ(expand_names("*.txt"), "*.txt");
     EXPECT_FALSE(complete_names("on", &names));
+    ASSERT_EQ(chdir(cwd), 0);
 }
 
 TEST_F(FileNamesTest, NameListsSplitOnUnescapedUnquotedSpaces) {
@@ -208,22 +214,30 @@ TEST_F(FileNamesTest, DirectoriesSpecialAndMissingFilesAreRefused) {
 TEST_F(FileNamesTest, MoreThanFiveBinaryCharactersMakeABinaryFile) {
     TempDir dir;
     std::string text(400, 'x');
+    std::string colours = "\x1b[1;31mred\x1b[m\x1b[4mu\x1b[m\x1b[32mgreen\x1b[m\n";
+    std::string accents;
+    for (int i = 0; i < 50; i++) accents += "caf\xc3\xa9 ";
     struct Case {
         const char* name;
         std::string bytes;
+        const char* charset;
         int raw;
         int binary;
     } cases[] = {
-        {"five", std::string(5, '\x01') + text, 0, 0},
-        {"six", std::string(6, '\x01') + text, 0, 1},
-        {"beyond-the-sample", text + std::string(50, '\x01'), 0, 0},
-        {"colours", "\x1b[1;31mred\x1b[m\x1b[4mu\x1b[m\x1b[32mgreen\x1b[m\n", 0, 1},
-        {"colours-raw", "\x1b[1;31mred\x1b[m\x1b[4mu\x1b[m\x1b[32mgreen\x1b[m\n", 2, 0},
+        {"five", std::string(5, '\x01') + text, "ascii", 0, 0},
+        {"six", std::string(6, '\x01') + text, "ascii", 0, 1},
+        {"beyond-the-sample", text + std::string(50, '\x01'), "ascii", 0, 0},
+        {"colours", colours, "ascii", 0, 1},
+        {"colours-raw", colours, "ascii", 2, 0},
         // An escape sequence cut off by the end of the sample ends there.
-        {"cut-sequence", std::string(250, 'x') + "\x1b[1;2" + std::string(50, '\x01'), 2, 0},
+        {"cut-sequence", std::string(250, 'x') + "\x1b[1;2" + std::string(50, '\x01'), "ascii", 2, 0},
+        {"accents-ascii", accents, "ascii", 0, 1},
+        {"accents-utf-8", accents, "utf-8", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        cs_init();
+        ASSERT_EQ(cs_select_named(c.charset, 0), 1);
         opt_raw_control_chars = c.raw;
         int fd = open(dir.write(c.name, c.bytes).c_str(), O_RDONLY);
         EXPECT_EQ(binary_test(fd), c.binary);
@@ -236,10 +250,10 @@ TEST_F(FileNamesTest, MoreThanFiveBinaryCharactersMakeABinaryFile) {
 }
 
 TEST_F(FileNamesTest, HomeFilesAreLookedUpInHomeOnly) {
-    TempDir home, cwd;
+    TempDir home, here;
     home.write(".jorprc", "x");
-    cwd.write("only-here", "x");
-    ASSERT_EQ(chdir(cwd.path().c_str()), 0);
+    here.write("only-here", "x");
+    ASSERT_EQ(chdir(here.path().c_str()), 0);
     setenv("HOME", home.path().c_str(), 1);
     std::string path;
     ASSERT_TRUE(find_home_file(".jorprc", &path));
@@ -247,4 +261,5 @@ TEST_F(FileNamesTest, HomeFilesAreLookedUpInHomeOnly) {
     EXPECT_FALSE(find_home_file("only-here", &path));
     setenv("HOME", "", 1);
     EXPECT_FALSE(find_home_file(".jorprc", &path));
+    ASSERT_EQ(chdir(cwd), 0);
 }
