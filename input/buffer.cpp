@@ -36,6 +36,7 @@ constexpr int IN_FOLLOW_WAIT_MS = 100;
 constexpr int IN_FOLLOW_SLICE_MS = 10;
 constexpr size_t IN_COPY_SIZE = 128 * 1024;
 constexpr FilePos IN_NO_LIMIT = INT64_MAX;
+constexpr long IN_READ_FAILED = -3;
 
 // Links of a block in the recency list and in its hash chain. List heads
 // are bare links, so that a sentinel carries no data.
@@ -213,15 +214,9 @@ static InputBlock* in_take_block(InputState* s, int64_t block) {
 
 // ---- the fill routine ----
 
+// Newly read bytes of the input go to the log file, if one is open.
 static void in_log_write(const unsigned char* bytes, size_t count) {
-    if (secure_mode || log_fd < 0) return;
-    while (count > 0) {
-        ssize_t n = write(log_fd, bytes, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes += n;
-        count -= static_cast<size_t>(n);
-    }
+    if (!secure_mode && log_fd >= 0) log_write(bytes, count);
 }
 
 static int in_position_fd(InputState* s, FilePos p) {
@@ -235,7 +230,8 @@ static int in_position_fd(InputState* s, FilePos p) {
 }
 
 // New bytes at the end of b: the pushed-back byte first, else the help
-// text, else the descriptor. Returns the count or READ_INTERRUPTED.
+// text, else the descriptor. Returns the count, READ_INTERRUPTED, or
+// IN_READ_FAILED (reported).
 static long in_read_more(InputState* s, InputBlock* b) {
     unsigned char* dest = b->data + b->filled;
     size_t room = static_cast<size_t>(IN_BLOCK_SIZE - b->filled);
@@ -259,7 +255,7 @@ static long in_read_more(InputState* s, InputBlock* b) {
         if (n < 0) {
             report_error("read error");
             con_clear_eol();
-            n = 0;
+            return IN_READ_FAILED;
         }
     }
     if (n > 0) in_log_write(dest, static_cast<size_t>(n));
@@ -322,6 +318,12 @@ static int in_fill(InputState* s, InputBlock* b) {
         }
         long n = in_read_more(s, b);
         if (n == READ_INTERRUPTED) return END_OF_INPUT;
+        if (n == IN_READ_FAILED) {
+            // The input ends there, even in follow mode: retrying would
+            // report the same failure again and again.
+            s->size = p;
+            return END_OF_INPUT;
+        }
         s->fd_pos += n;
         b->filled += static_cast<int>(n);
         if (n > 0 && s->size != NO_POS && s->fd_pos > s->size) in_grown(s);

@@ -253,6 +253,19 @@ TEST_F(BufferTest, APushedBackByteComesFirstAndASecondOneIsAnOverrun) {
     EXPECT_EQ(read_to_end(), "abc");
 }
 
+// A descriptor that cannot be read (a directory): reported once, and the
+// input ends there, in follow mode too.
+TEST_F(BufferTest, AReadErrorEndsTheInput) {
+    attach(dir.path(), open(dir.path().c_str(), O_RDONLY), 0);
+    follow_active = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(in_get(), END_OF_INPUT);
+    std::string messages = captured_messages();
+    follow_active = 0;
+    EXPECT_EQ(messages, "read error\n");
+    EXPECT_EQ(in_length(), 0);
+}
+
 TEST_F(BufferTest, TheHelpTextEndsAtItsLength) {
     attach(HELP_FILE_NAME, -1, IN_HELP);
     EXPECT_EQ(in_length(), help_text_length);
