@@ -14,3 +14,4 @@ int range_is_highlighted(FilePos, FilePos, int, int* found) {
     return 0;
 }
 int line_hidden_by_filter(FilePos) { return 0; }
+void hilite_redraw_screen(int) {}

@@ -21,3 +21,5 @@ void hilite_precompute(FilePos start, FilePos end, int line_limit);
 int range_is_highlighted(FilePos start, FilePos end, int ignore_hidden, int* found);
 // Whether the filter hides the line that starts at pos.
 int line_hidden_by_filter(FilePos pos);
+// Draws again the screen rows that hold highlights (after a jump with -w).
+void hilite_redraw_screen(int all);
