@@ -6,6 +6,7 @@
 
 #include "commands/key_tables.h"
 #include "options/option_handlers.h"
+#include "terminal/console.h"
 
 int more_mode = 0;
 
@@ -129,3 +130,5 @@ int opt_eof_quit_mode() {
     if (!more_mode) return opt_quit_at_eof;
     return opt_quit_at_eof == 0 ? 2 : 1;
 }
+
+int opt_window_lines() { return opt_window > 0 ? opt_window : screen_height + opt_window; }

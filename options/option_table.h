@@ -78,3 +78,6 @@ void opt_table_init();
 int opt_set_value(const char* long_name, int value);
 
 int opt_eof_quit_mode();
+// Rows a window command moves by default: -z when above 0, else the screen
+// height plus -z (the default -1 gives one row fewer than the screen).
+int opt_window_lines();
