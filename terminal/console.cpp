@@ -1,19 +1,404 @@
-// The console. Placeholder: a fixed 25 x 80 screen; text goes straight to
-// standard output and every cursor or colour operation does nothing.
+// The console: the terminal on standard output as the PC text console the
+// rest of jorp expects. Rows and columns here are 0-based screen cells.
+// Every operation flushes the output buffer (terminal/output.cpp) first, so
+// text and cursor moves reach the terminal in program order. The column is
+// tracked through every byte written, which lets the console wrap at once
+// when a write fills the last column (terminals defer that wrap).
 #include "terminal/console.h"
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "commands/key_tables.h"
+#include "core/startup.h"
+#include "display/charset.h"
+#include "display/line_assembly.h"
+#include "display/position_table.h"
+#include "options/option_table.h"
+#include "platform/terminal_io.h"
+#include "terminal/output.h"
+
+constexpr int CON_MIN_ROWS = 2;
+constexpr int CON_MIN_COLS = 10;
+// No terminal reports more (its size is an unsigned short).
+constexpr int CON_MAX_SIZE = 0xffff;
+constexpr long CON_FLASH_NS = 100L * 1000 * 1000;
+
+enum ConEscape { CON_TEXT, CON_ESC, CON_CSI, CON_STRING };
+
 int screen_height = 25;
 int screen_width = 80;
 
-void con_setup() {}
-void con_open() {}
-void con_close() {}
-void con_lower_left() {}
-void con_clear_eol() {}
-void con_clear_bottom() {}
-void con_attr_on(CharAttr) {}
-void con_attr_off() {}
-void con_bell() {}
-long con_write(const char* bytes, size_t count) { return write(1, bytes, count); }
+ColorPair color_normal, color_bold, color_underline, color_blink, color_standout, color_at_start;
+
+static CharAttr con_attr;
+static ColorPair con_current;
+static volatile int con_is_open;
+// con_row is exact after a cursor move and a lower bound before the first
+// one (jorp starts wherever the shell left the cursor).
+static int con_row;
+static int con_col;
+// A UTF-8 character is written once it is whole: its width decides whether
+// it still fits on the row.
+static unsigned char con_u8[8];
+static int con_u8_have;
+static int con_u8_need;
+// Escape sequences (only -r lets the input's own reach the terminal) take
+// no columns.
+static ConEscape con_escape;
+
+void con_init() {
+    screen_height = 25;
+    screen_width = 80;
+    color_at_start = color_normal = {CON_DEFAULT_COLOR, CON_DEFAULT_COLOR};
+    color_bold = {11, 0};
+    color_underline = {9, 0};
+    color_blink = {15, 0};
+    color_standout = {15, 9};
+    con_current = color_normal;
+    con_attr = 0;
+    con_is_open = 0;
+    con_row = con_col = 0;
+    con_u8_have = con_u8_need = 0;
+    con_escape = CON_TEXT;
+}
+
+// A positive decimal number, saturated; 0 for anything else.
+static int con_env_size(const char* name) {
+    const char* text = env_var_value(name);
+    if (text == nullptr || *text == 0) return 0;
+    const char* end = text + std::strlen(text);
+    long value = 0;
+    auto [p, ec] = std::from_chars(text, end, value);
+    if (p != end) return 0;
+    if (ec == std::errc::result_out_of_range) return CON_MAX_SIZE;
+    if (ec != std::errc() || value <= 0) return 0;
+    return value > CON_MAX_SIZE ? CON_MAX_SIZE : static_cast<int>(value);
+}
+
+void con_size() {
+    int rows = 0, cols = 0;
+    tio_size(1, &rows, &cols);
+    if (rows <= 0) rows = con_env_size("LINES");
+    if (cols <= 0) cols = con_env_size("COLUMNS");
+    if (rows <= 0) rows = 25;
+    if (cols <= 0) cols = 80;
+    screen_height = rows < CON_MIN_ROWS ? CON_MIN_ROWS : rows;
+    screen_width = cols < CON_MIN_COLS ? CON_MIN_COLS : cols;
+}
+
+void con_setup() {
+    con_init();
+    con_size();
+    pt_resize();
+}
+
+static void con_raw_write(const char* bytes, size_t count) {
+    if (stdout_is_terminal) tio_write_all(1, bytes, count);
+}
+
+static void con_u8_release(std::string* out);
+
+// One of the console's own sequences, after any text still held.
+static void con_emit(const char* bytes, size_t count) {
+    if (con_u8_have == 0) return con_raw_write(bytes, count);
+    std::string held;
+    con_u8_release(&held);
+    held.append(bytes, count);
+    con_raw_write(held.data(), held.size());
+}
+static void con_emit(const char* text) { con_emit(text, std::strlen(text)); }
+
+static void con_cursor_to(int row, int col) {
+    char buf[TIO_SEQ_MAX];
+    con_emit(buf, tio_cursor_to(buf, row, col));
+    con_row = row;
+    con_col = col;
+}
+
+static void con_use(ColorPair pair) {
+    char buf[TIO_SEQ_MAX];
+    con_emit(buf, tio_colors(buf, pair.fg, pair.bg));
+    con_current = pair;
+}
+
+// With -c the screen is painted from the top and the bottom row needs no
+// fill; otherwise a colour change on the bottom row colours the rest of it.
+static void con_bottom_row_fill() {
+    if (opt_clear_screen != 1 && con_row == screen_height - 1) con_emit(TIO_CLEAR_EOL);
+}
+
+void con_open() {
+    con_use(color_normal);
+    con_bottom_row_fill();
+    out_flush();
+    con_is_open = 1;
+}
+
+// Beyond the PC console's close: the cursor ends on the bottom row, where a
+// shell expects to go on.
+void con_close() {
+    if (!con_is_open) return;
+    out_flush();
+    con_use(color_at_start);
+    if (color_at_start.bg == color_normal.bg) con_bottom_row_fill();
+    if (con_row != screen_height - 1) con_cursor_to(screen_height - 1, 0);
+    con_emit(TIO_CLEAR_EOL);
+    con_is_open = 0;
+}
+
+void con_home() {
+    out_flush();
+    con_cursor_to(0, 0);
+}
+
+void con_lower_left() {
+    out_flush();
+    con_cursor_to(screen_height - 1, 0);
+}
+
+void con_line_start() {
+    out_flush();
+    con_emit("\r");
+    con_col = 0;
+}
+
+void con_goto_row(int n) {
+    out_flush();
+    con_cursor_to(n, 0);
+}
+
+void con_backspace() {
+    out_flush();
+    if (con_col == 0) return;
+    con_emit("\b");
+    con_col--;
+}
+
+void con_clear() {
+    out_flush();
+    con_emit(TIO_CLEAR_SCREEN);
+    con_row = con_col = 0;
+}
+
+void con_clear_eol() {
+    out_flush();
+    con_emit(TIO_CLEAR_EOL);
+}
+
+void con_insert_top() {
+    out_flush();
+    std::string seq = std::string(TIO_HOME) + TIO_INSERT_LINE + TIO_CLEAR_EOL;
+    con_emit(seq.data(), seq.size());
+    con_row = con_col = 0;
+}
+
+void con_clear_bottom() {
+    out_flush();
+    if (opt_old_bot) {
+        con_cursor_to(screen_height - 1, 0);
+    } else {
+        con_emit("\r");
+        con_col = 0;
+    }
+    if (con_attr == 0 || con_current == color_normal) {
+        con_emit(TIO_CLEAR_EOL);
+        return;
+    }
+    ColorPair attr_colors = con_current;
+    con_use(color_normal);
+    con_emit(TIO_CLEAR_EOL);
+    con_use(attr_colors);
+}
+
+struct ConAttrPair {
+    CharAttr bit;
+    const ColorPair* pair;
+};
+// Highest first: a combination shows only its first attribute.
+static const ConAttrPair CON_PAIRS[] = {
+    {CA_STANDOUT, &color_standout},
+    {CA_BLINK, &color_blink},
+    {CA_BOLD, &color_bold},
+    {CA_UNDERLINE, &color_underline},
+};
+
+void con_attr_on(CharAttr a) {
+    CharAttr b = attr_effective(a);
+    out_flush();
+    for (const ConAttrPair& p : CON_PAIRS) {
+        if (!(b & p.bit)) continue;
+        con_use(*p.pair);
+        if (p.pair->bg == color_normal.bg) con_bottom_row_fill();
+        break;
+    }
+    con_attr = b;
+}
+
+void con_attr_off() {
+    out_flush();
+    con_use(color_normal);
+    con_bottom_row_fill();
+    con_attr = 0;
+}
+
+void con_attr_switch(CharAttr a) {
+    if (((attr_effective(a) ^ con_attr) & ~CA_ANSI) == 0) return;
+    con_attr_off();
+    con_attr_on(a);
+}
+
+void con_set_colors(int fg, int bg) {
+    con_use(ColorPair{fg, bg});
+    if (bg == color_normal.bg) con_bottom_row_fill();
+}
+
+CharAttr con_attr_in_effect() { return con_attr; }
+
+static void con_newline(std::string* out) {
+    out->append("\r\n");
+    con_col = 0;
+    if (con_row < screen_height - 1) con_row++;
+}
+
+// A character of the given width; it moves to the next row first when it
+// does not fit, and the row ends as soon as it is full.
+static void con_put_char(const unsigned char* bytes, int count, int width, std::string* out) {
+    if (width > 0 && con_col > 0 && con_col + width > screen_width) con_newline(out);
+    out->append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+    con_col += width;
+    if (con_col >= screen_width) con_newline(out);
+}
+
+// The bytes of an unfinished UTF-8 character go out as they are; a
+// terminal shows them as one replacement character.
+static void con_u8_release(std::string* out) {
+    if (con_u8_have == 0) return;
+    int have = con_u8_have;
+    con_u8_have = 0;
+    con_put_char(con_u8, have, 1, out);
+}
+
+static int con_u8_width(long c) {
+    if (c >= 0x80 && c < 0xa0) return 0;
+    if (cs_is_composing(c)) return 0;
+    return cs_is_wide(c) ? 2 : 1;
+}
+
+static void con_track_utf8(unsigned char c, std::string* out) {
+    bool continuation = c >= 0x80 && c < 0xc0;
+    if (continuation && con_u8_have > 0) {
+        con_u8[con_u8_have++] = c;
+        if (con_u8_have < con_u8_need) return;
+        int have = con_u8_have;
+        con_u8_have = 0;
+        con_put_char(con_u8, have, con_u8_width(u8_decode(con_u8)), out);
+        return;
+    }
+    con_u8_release(out);
+    int length = u8_length(c);
+    if (continuation || length == 1) {
+        con_put_char(&c, 1, 1, out);
+        return;
+    }
+    con_u8[0] = c;
+    con_u8_have = 1;
+    con_u8_need = length;
+}
+
+static void con_track_control(unsigned char c, std::string* out) {
+    out->push_back(static_cast<char>(c));
+    if (c == '\r') {
+        con_col = 0;
+    } else if (c == '\n') {
+        con_col = 0;
+        if (con_row < screen_height - 1) con_row++;
+    } else if (c == '\b') {
+        if (con_col > 0) con_col--;
+    } else if (c == '\t') {
+        con_col = (con_col / 8 + 1) * 8;
+        if (con_col > screen_width - 1) con_col = screen_width - 1;
+    } else if (c == 0x1b) {
+        con_escape = CON_ESC;
+    }
+}
+
+static void con_track_escape(unsigned char c, std::string* out) {
+    out->push_back(static_cast<char>(c));
+    if (con_escape == CON_ESC) {
+        if (c == '[') {
+            con_escape = CON_CSI;
+        } else if (c == ']' || c == 'P' || c == '_' || c == '^') {
+            con_escape = CON_STRING;
+        } else if (c < 0x20 || c > 0x2f) {
+            con_escape = CON_TEXT;
+        }
+    } else if (con_escape == CON_CSI) {
+        if (c >= 0x40 && c <= 0x7e) con_escape = CON_TEXT;
+    } else if (c == 7) {
+        con_escape = CON_TEXT;
+    } else if (c == 0x1b) {
+        con_escape = CON_ESC;
+    }
+}
+
+static void con_track(unsigned char c, std::string* out) {
+    if (con_escape != CON_TEXT) return con_track_escape(c, out);
+    if (c >= 0x80 && cs_utf8_active) return con_track_utf8(c, out);
+    con_u8_release(out);
+    if (c < 0x20 || c == 0x7f) return con_track_control(c, out);
+    con_put_char(&c, 1, 1, out);
+}
+
+long con_write(const char* bytes, size_t count) {
+    std::string out;
+    out.reserve(count + 16);
+    for (size_t i = 0; i < count; i++) con_track(static_cast<unsigned char>(bytes[i]), &out);
+    if (!stdout_is_terminal) return static_cast<long>(count);
+    long written = tio_write_all(1, out.data(), out.size());
+    return written == static_cast<long>(out.size()) ? static_cast<long>(count) : -1;
+}
+
+void con_ring() {
+    if (stdout_is_terminal) tio_write_all(1, "\a", 1);
+}
+
+void con_bell() {
+    if (opt_quiet == 2) {
+        con_flash();
+    } else {
+        con_ring();
+    }
+}
+
+void con_edge_bell() {
+    if (opt_quiet) {
+        con_flash();
+    } else {
+        con_bell();
+    }
+}
+
+void con_flash() {
+    out_flush();
+    con_emit(TIO_REVERSE_ON);
+    struct timespec wait = {0, CON_FLASH_NS};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+    con_emit(TIO_REVERSE_OFF);
+}
+
+void con_give_back() {
+    if (con_is_open) tio_write_all(1, TIO_GIVE_BACK, sizeof TIO_GIVE_BACK - 1);
+}
+
+void con_resume() {
+    con_row = con_col = 0;
+    con_use(con_current);
+}

@@ -18,14 +18,30 @@ struct MsgArg {
 };
 using MsgArgs = std::initializer_list<MsgArg>;
 
+// Room out_decimal needs, the NUL included.
+constexpr int OUT_DECIMAL_MAX = 21;
+
 extern int error_count;
 
 void out_putc(int byte);
 void out_puts(const char* text);
+// Text from outside jorp (a file name, a tag, an option value): control
+// bytes go out in their printable form, so that the text cannot drive the
+// terminal. The number of characters written.
+int out_puts_outside(const char* text);
 void out_flush();
+// Decimal digits of number, "-" first when negative, NUL-terminated.
+void out_decimal(int64_t number, char* text);
+// Writes format with its "%s" (outside text), "%d" and "%n" arguments;
+// the number of characters written.
 int out_printf(const char* format, MsgArgs args = {});
+// Writes the row that line assembly holds, cell by cell in its attributes.
+void out_line();
 void report_error(const char* format, MsgArgs args = {});
 void report_notice(const char* format, MsgArgs args = {});
 int ask_user(const char* format, MsgArgs args = {});
+// Waits for the key that dismisses a message; any key but RETURN, newline
+// and space then runs as a command.
+void message_key();
 
 void out_init();

@@ -1,0 +1,17 @@
+#pragma once
+// Signal dispositions, as small symmetric calls over sigaction: a handler,
+// ignored, or the default. The handlers themselves live with the state
+// they touch (core/keyboard.cpp).
+
+using SigHandler = void (*)(int);
+
+// Installs handler for sig with SA_RESTART, so that reads and writes that a
+// signal interrupts simply go on. 0 done, 1 failed.
+int psig_catch(int sig, SigHandler handler);
+int psig_ignore(int sig);
+int psig_default(int sig);
+// Whether sig is currently ignored.
+int psig_is_ignored(int sig);
+// Stops the process with sig's default action, as if the handler were not
+// there, and returns when the process is continued. Async-signal-safe.
+void psig_stop_self(int sig);

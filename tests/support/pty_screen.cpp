@@ -1,0 +1,473 @@
+// The pseudo-terminal harness: the program runs on the slave side as its
+// controlling terminal (so /dev/tty is the pty, with or without a terminal
+// around the test run); its output goes through libvterm, a terminal
+// emulator in memory, whose cells the tests read.
+#include "support/pty_screen.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long elapsed_ms(Clock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<char*> c_strings(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (std::string& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+void append_utf8(std::string* out, uint32_t c) {
+    if (c < 0x80) {
+        out->push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out->push_back(static_cast<char>(0xc0 | (c >> 6)));
+        out->push_back(static_cast<char>(0x80 | (c & 0x3f)));
+    } else if (c < 0x10000) {
+        out->push_back(static_cast<char>(0xe0 | (c >> 12)));
+        out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
+        out->push_back(static_cast<char>(0x80 | (c & 0x3f)));
+    } else {
+        out->push_back(static_cast<char>(0xf0 | (c >> 18)));
+        out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3f)));
+        out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
+        out->push_back(static_cast<char>(0x80 | (c & 0x3f)));
+    }
+}
+
+int color_of(const VTermColor& c, bool foreground) {
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) {
+        return PTY_DEFAULT;
+    }
+    if (VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx < 16) return c.indexed.idx;
+    return PTY_OTHER;
+}
+
+// Starts `/bin/sh -c command` writing into a pipe; the read end.
+int start_feeder(const std::string& command, pid_t* feeder) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    *feeder = fork();
+    if (*feeder == 0) {
+        setsid();
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 2);
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    return fds[0];
+}
+
+// `stty -a` with the terminal as its standard input.
+std::string run_stty(int slave) {
+    int fds[2];
+    if (pipe(fds) != 0) return "";
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(slave, 0);
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        execl("/bin/stty", "stty", "-a", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[1024];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return out;
+}
+
+}  // namespace
+
+struct PtyCallbacks {
+    static int bell(void* user) {
+        static_cast<PtyScreen*>(user)->bells_++;
+        return 1;
+    }
+    static int settermprop(VTermProp prop, VTermValue* val, void* user) {
+        auto* self = static_cast<PtyScreen*>(user);
+        if (prop == VTERM_PROP_REVERSE) {
+            if (val->boolean && !self->reverse_video_) self->flashes_++;
+            self->reverse_video_ = val->boolean;
+        }
+        return 1;
+    }
+    static void output(const char* bytes, size_t len, void* user) {
+        auto* self = static_cast<PtyScreen*>(user);
+        if (self->master_ >= 0 && write(self->master_, bytes, len) < 0) return;
+    }
+};
+
+static const VTermScreenCallbacks PTY_SCREEN_CALLBACKS = {
+    nullptr, nullptr, nullptr, PtyCallbacks::settermprop, PtyCallbacks::bell,
+    nullptr, nullptr,  nullptr,
+};
+
+PtyScreen::PtyScreen(const PtyRun& run) : rows_(run.rows), cols_(run.cols) {
+    char home_template[] = "/tmp/jorp-home-XXXXXX";
+    if (mkdtemp(home_template)) home_ = home_template;
+    bool utf8 = run.lang.find("UTF-8") != std::string::npos ||
+                run.lang.find("utf8") != std::string::npos ||
+                run.lang.find("utf-8") != std::string::npos ||
+                run.lang.find("UTF8") != std::string::npos;
+    vt_ = vterm_new(rows_, cols_);
+    vterm_set_utf8(vt_, utf8);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_set_callbacks(screen_, &PTY_SCREEN_CALLBACKS, this);
+    vterm_screen_reset(screen_, 1);
+    vterm_output_set_callback(vt_, PtyCallbacks::output, this);
+
+    struct winsize size = {};
+    size.ws_row = static_cast<unsigned short>(rows_);
+    size.ws_col = static_cast<unsigned short>(cols_);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    stty_at_start_ = run_stty(slave_);
+
+    int piped_input = run.stdin_command.empty() ? -1 : start_feeder(run.stdin_command, &feeder_);
+    std::vector<std::string> argv_strings = {run.program};
+    argv_strings.insert(argv_strings.end(), run.args.begin(), run.args.end());
+    std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "HOME=" + home_,
+                                            "LANG=" + run.lang, "TERM=xterm",
+                                            "PAGER=cat"};
+    env_strings.insert(env_strings.end(), run.env.begin(), run.env.end());
+    std::vector<char*> argv = c_strings(argv_strings);
+    std::vector<char*> envp = c_strings(env_strings);
+
+    pid_ = fork();
+    if (pid_ == 0) {
+        int slave = dup(slave_);
+        if (login_tty(slave) != 0) _exit(126);
+        if (piped_input >= 0) dup2(piped_input, 0);
+        for (int fd = 3; fd < 256; fd++) close(fd);
+        if (!run.cwd.empty() && chdir(run.cwd.c_str()) != 0) _exit(126);
+        ::signal(SIGPIPE, SIG_DFL);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    if (piped_input >= 0) close(piped_input);
+}
+
+PtyScreen::~PtyScreen() {
+    if (pid_ > 0 && status_ < 0) {
+        kill(pid_, SIGKILL);
+        reap(true);
+    }
+    if (feeder_ > 0) {
+        kill(-feeder_, SIGKILL);
+        waitpid(feeder_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+    if (vt_) vterm_free(vt_);
+    if (!home_.empty()) {
+        std::string command = "rm -rf '" + home_ + "'";
+        if (system(command.c_str()) != 0) return;
+    }
+}
+
+void PtyScreen::send(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            pump(10);  // the program is not reading; let its output drain
+        } else if (n < 0 && errno != EINTR) {
+            return;
+        }
+    }
+}
+
+void PtyScreen::signal(int sig) {
+    if (pid_ > 0 && status_ < 0) kill(pid_, sig);
+}
+
+void PtyScreen::reap(bool block) {
+    if (pid_ <= 0 || status_ >= 0) return;
+    int status = 0;
+    if (waitpid(pid_, &status, block ? 0 : WNOHANG) != pid_) return;
+    if (WIFEXITED(status)) status_ = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) status_ = 128 + WTERMSIG(status);
+}
+
+bool PtyScreen::pump(int timeout_ms) {
+    struct pollfd p = {master_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return false;
+    bool any = false;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(master_, buf, sizeof buf)) > 0) {
+        vterm_input_write(vt_, buf, static_cast<size_t>(n));
+        any = true;
+    }
+    return any;
+}
+
+bool PtyScreen::wait_for_text(const std::string& text, int timeout_ms) {
+    auto start = Clock::now();
+    for (;;) {
+        if (contains(text)) return true;
+        if (elapsed_ms(start) > timeout_ms) return false;
+        pump(10);
+    }
+}
+
+int PtyScreen::unread_input() const {
+    int n = 0;
+    if (ioctl(slave_, FIONREAD, &n) != 0) return 0;
+    return n;
+}
+
+// From /proc/PID/syscall: "number arg0 arg1 ..." while asleep in a call.
+bool PtyScreen::blocked_reading_terminal() const {
+    std::string stat = slurp("/proc/" + std::to_string(pid_) + "/stat");
+    size_t paren = stat.rfind(')');
+    if (paren == std::string::npos || paren + 2 >= stat.size() || stat[paren + 2] != 'S') {
+        return false;
+    }
+    std::istringstream call(slurp("/proc/" + std::to_string(pid_) + "/syscall"));
+    long number = -1;
+    std::string a0, a1, a2;
+    if (!(call >> number >> a0 >> a1 >> a2)) return false;
+    unsigned long long arg0 = std::strtoull(a0.c_str(), nullptr, 16);
+    unsigned long long arg1 = std::strtoull(a1.c_str(), nullptr, 16);
+    unsigned long long arg2 = std::strtoull(a2.c_str(), nullptr, 16);
+    if (number == SYS_read) return arg0 == 0;
+#ifdef SYS_poll
+    if (number == SYS_poll) return arg1 == 1 && static_cast<int>(arg2) == -1;
+#endif
+    if (number == SYS_ppoll) return arg1 == 1 && arg2 == 0;
+    return false;
+}
+
+bool PtyScreen::wait_idle(int timeout_ms) {
+    auto start = Clock::now();
+    for (;;) {
+        while (pump(0)) {
+        }
+        reap(false);
+        if (status_ >= 0) return false;
+        // The output was all written before the program went to sleep, so
+        // one more drain after seeing it asleep takes everything.
+        if (unread_input() == 0 && blocked_reading_terminal()) {
+            while (pump(0)) {
+            }
+            return true;
+        }
+        if (elapsed_ms(start) > timeout_ms) return false;
+        pump(10);
+    }
+}
+
+int PtyScreen::wait_exit(int timeout_ms) {
+    auto start = Clock::now();
+    for (;;) {
+        reap(false);
+        if (status_ >= 0) {
+            while (pump(0)) {
+            }
+            return status_;
+        }
+        if (elapsed_ms(start) > timeout_ms) return -1;
+        pump(10);
+    }
+}
+
+Cell PtyScreen::cell(int r, int c) const {
+    VTermScreenCell vc;
+    Cell out;
+    if (!vterm_screen_get_cell(screen_, VTermPos{r, c}, &vc)) return out;
+    if (vc.chars[0] == 0) {
+        out.text = " ";
+    } else if (vc.chars[0] != static_cast<uint32_t>(-1)) {
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && vc.chars[i]; i++) {
+            append_utf8(&out.text, vc.chars[i]);
+        }
+    }
+    out.attrs.fg = color_of(vc.fg, true);
+    out.attrs.bg = color_of(vc.bg, false);
+    out.attrs.bold = vc.attrs.bold;
+    out.attrs.underline = vc.attrs.underline != 0;
+    out.attrs.reverse = vc.attrs.reverse;
+    out.attrs.blink = vc.attrs.blink;
+    return out;
+}
+
+std::string PtyScreen::row(int r) const {
+    std::string text;
+    for (int c = 0; c < cols_;) {
+        VTermScreenCell vc;
+        vterm_screen_get_cell(screen_, VTermPos{r, c}, &vc);
+        text += cell(r, c).text;
+        c += vc.width > 0 ? vc.width : 1;
+    }
+    size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? "" : text.substr(0, end + 1);
+}
+
+bool PtyScreen::contains(const std::string& text) const {
+    for (int r = 0; r < rows_; r++) {
+        if (row(r).find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+int PtyScreen::cursor_row() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos.row;
+}
+
+int PtyScreen::cursor_col() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos.col;
+}
+
+std::string PtyScreen::stty() const { return run_stty(slave_); }
+
+bool PtyScreen::canonical() const {
+    struct termios t;
+    return tcgetattr(slave_, &t) == 0 && (t.c_lflag & ICANON) != 0;
+}
+
+std::string PtyScreen::dump() const {
+    std::string out;
+    for (int r = 0; r < rows_; r++) out += "  \"" + row(r) + "\",\n";
+    return out;
+}
+
+std::string describe(const CellAttrs& a) {
+    auto color = [](int c) {
+        return c == PTY_DEFAULT ? std::string("default")
+                                : c == PTY_OTHER ? std::string("other") : std::to_string(c);
+    };
+    std::string out = "fg=" + color(a.fg) + " bg=" + color(a.bg);
+    if (a.bold) out += " bold";
+    if (a.underline) out += " underline";
+    if (a.reverse) out += " reverse";
+    if (a.blink) out += " blink";
+    return out;
+}
+
+namespace {
+
+CellAttrs legend_attrs(const ScreenGrid& want, char letter, bool* known) {
+    *known = true;
+    if (letter == ' ') return CellAttrs{};
+    for (const auto& [l, attrs] : want.legend) {
+        if (l == letter) return attrs;
+    }
+    *known = false;
+    return CellAttrs{};
+}
+
+char want_letter(const ScreenGrid& want, int r, int c) {
+    if (r >= static_cast<int>(want.attrs.size())) return ' ';
+    const std::string& row = want.attrs[static_cast<size_t>(r)];
+    return c < static_cast<int>(row.size()) ? row[static_cast<size_t>(c)] : ' ';
+}
+
+bool grid_matches(const PtyScreen& screen, const ScreenGrid& want) {
+    for (int r = 0; r < screen.rows(); r++) {
+        std::string expected = r < static_cast<int>(want.rows.size()) ? want.rows[static_cast<size_t>(r)] : "";
+        size_t end = expected.find_last_not_of(' ');
+        expected = end == std::string::npos ? "" : expected.substr(0, end + 1);
+        if (screen.row(r) != expected) return false;
+    }
+    for (int r = 0; !want.attrs.empty() && r < screen.rows(); r++) {
+        for (int c = 0; c < screen.cols(); c++) {
+            bool known = false;
+            CellAttrs expected = legend_attrs(want, want_letter(want, r, c), &known);
+            if (!known || !(screen.cell(r, c).attrs == expected)) return false;
+        }
+    }
+    if (want.cursor_row >= 0 && screen.cursor_row() != want.cursor_row) return false;
+    if (want.cursor_col >= 0 && screen.cursor_col() != want.cursor_col) return false;
+    return true;
+}
+
+// The screen in the grid's own form, attribute letters taken from the
+// expected legend where they fit and made up where they do not.
+std::string grid_dump(const PtyScreen& screen, const ScreenGrid& want) {
+    std::string out = "screen seen:\n  rows = {\n" + screen.dump() + "  }\n";
+    std::vector<std::pair<char, CellAttrs>> legend = want.legend;
+    char next = 'A';
+    out += "  attrs = {\n";
+    for (int r = 0; r < screen.rows(); r++) {
+        std::string letters;
+        for (int c = 0; c < screen.cols(); c++) {
+            CellAttrs a = screen.cell(r, c).attrs;
+            char letter = a == CellAttrs{} ? ' ' : 0;
+            for (const auto& [l, attrs] : legend) {
+                if (letter == 0 && attrs == a) letter = l;
+            }
+            if (letter == 0) {
+                letter = next++;
+                legend.emplace_back(letter, a);
+            }
+            letters += letter;
+        }
+        size_t end = letters.find_last_not_of(' ');
+        out += "    \"" + (end == std::string::npos ? "" : letters.substr(0, end + 1)) + "\",\n";
+    }
+    out += "  }\n  legend:\n";
+    for (const auto& [l, attrs] : legend) out += std::string("    ") + l + " = " + describe(attrs) + "\n";
+    out += "  cursor = " + std::to_string(screen.cursor_row()) + ", " +
+           std::to_string(screen.cursor_col()) + "\n";
+    return out;
+}
+
+}  // namespace
+
+testing::AssertionResult screen_is(PtyScreen& screen, const ScreenGrid& want, int timeout_ms) {
+    auto start = Clock::now();
+    for (;;) {
+        if (grid_matches(screen, want)) return testing::AssertionSuccess();
+        if (elapsed_ms(start) > timeout_ms) {
+            return testing::AssertionFailure() << "after " << timeout_ms << " ms, " << grid_dump(screen, want);
+        }
+        screen.pump(10);
+    }
+}

@@ -1,0 +1,134 @@
+#pragma once
+// Runs a program (the real jorp binary by default) in a pseudo-terminal, as
+// a person runs it from a shell, and reads back what they would see: the
+// screen through libvterm (text, colours, attributes, cursor, bells, reverse
+// video), the exit status and the terminal's settings. Waits are for an
+// event (text on the screen, jorp waiting for a key, the exit), never a
+// fixed time.
+
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+struct PtyRun {
+    std::vector<std::string> args;  // after argv[0]
+    std::vector<std::string> env;   // NAME=value, added to a clean environment
+    int rows = 24;
+    int cols = 80;
+    // LANG of the program; the terminal decodes UTF-8 when it names UTF-8.
+    std::string lang = "C.UTF-8";
+    // When set, standard input is a pipe from `/bin/sh -c stdin_command`
+    // ("cmd | jorp"); otherwise it is the terminal.
+    std::string stdin_command;
+    std::string program = JORP_BINARY;
+    std::string cwd;  // empty: the test's own
+};
+
+// A cell colour: the terminal's palette index 0..15 (ANSI order: 1 red,
+// 4 blue, 9..15 the bright ones), the terminal's default colour, or a
+// colour outside the palette.
+constexpr int PTY_DEFAULT = -1;
+constexpr int PTY_OTHER = -2;
+
+struct CellAttrs {
+    int fg = PTY_DEFAULT;
+    int bg = PTY_DEFAULT;
+    bool bold = false;
+    bool underline = false;
+    bool reverse = false;
+    bool blink = false;
+    bool operator==(const CellAttrs&) const = default;
+};
+std::string describe(const CellAttrs& a);
+
+struct Cell {
+    std::string text;  // UTF-8; empty for the right half of a wide character
+    CellAttrs attrs;
+};
+
+class PtyScreen {
+public:
+    explicit PtyScreen(const PtyRun& run);
+    ~PtyScreen();
+    PtyScreen(const PtyScreen&) = delete;
+    PtyScreen& operator=(const PtyScreen&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+    // The program's $HOME, a private directory.
+    const std::string& home() const { return home_; }
+
+    void send(const std::string& bytes);
+    void signal(int sig);
+
+    // Feeds what the program wrote to the screen, waiting at most
+    // timeout_ms for the first byte; true when anything arrived.
+    bool pump(int timeout_ms);
+    bool wait_for_text(const std::string& text, int timeout_ms = 5000);
+    // Until everything is drawn and the program waits for a key: nothing
+    // left to read, nothing typed left unread, and the process asleep in a
+    // read or an unbounded poll of descriptor 0 (the terminal).
+    bool wait_idle(int timeout_ms = 5000);
+    // The exit status (128 + signal when killed), -1 on timeout.
+    int wait_exit(int timeout_ms = 5000);
+    bool exited() const { return status_ >= 0; }
+
+    std::string row(int r) const;  // trailing blanks removed
+    Cell cell(int r, int c) const;
+    bool contains(const std::string& text) const;
+    int cursor_row() const;
+    int cursor_col() const;
+    int bells() const { return bells_; }
+    int flashes() const { return flashes_; }
+    bool reverse_video() const { return reverse_video_; }
+
+    // `stty -a` of the terminal now, and as it was before the program
+    // started.
+    std::string stty() const;
+    const std::string& stty_at_start() const { return stty_at_start_; }
+    // Whether the terminal is in canonical (cooked) mode now.
+    bool canonical() const;
+
+    // Every row, one per line, for failure messages.
+    std::string dump() const;
+
+private:
+    bool blocked_reading_terminal() const;
+    int unread_input() const;
+    void reap(bool block);
+
+    int rows_ = 0, cols_ = 0;
+    int master_ = -1, slave_ = -1;
+    pid_t pid_ = -1, feeder_ = -1;
+    int status_ = -1;
+    std::string home_;
+    std::string stty_at_start_;
+    struct VTerm* vt_ = nullptr;
+    struct VTermScreen* screen_ = nullptr;
+    int bells_ = 0, flashes_ = 0;
+    bool reverse_video_ = false;
+    friend struct PtyCallbacks;
+};
+
+// An expected screen as a text grid: rows of text (trailing blanks do not
+// count, missing rows are blank), optionally one attribute letter per cell
+// (' ' is the plain default), with a legend naming what each letter stands
+// for, and optionally the cursor.
+struct ScreenGrid {
+    std::vector<std::string> rows;
+    std::vector<std::string> attrs;
+    std::vector<std::pair<char, CellAttrs>> legend;
+    int cursor_row = -1;
+    int cursor_col = -1;
+};
+
+// Polls the screen until it shows want or timeout_ms pass; the failure
+// prints the screen seen, in the grid's form.
+testing::AssertionResult screen_is(PtyScreen& screen, const ScreenGrid& want,
+                                   int timeout_ms = 5000);
