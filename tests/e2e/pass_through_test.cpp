@@ -36,7 +36,7 @@ TEST(PassThroughTest, FilesAreCopiedByteForByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        JorpResult r = run_jorp({.args = {dir.write(c.name, c.bytes)}});
+        JorpResult r = run_jorp(JorpRun{}.with_args({dir.write(c.name, c.bytes)}));
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_TRUE(r.out == c.bytes) << "copied " << r.out.size() << " of " << c.bytes.size();
@@ -46,7 +46,7 @@ TEST(PassThroughTest, FilesAreCopiedByteForByte) {
 TEST(PassThroughTest, SeveralFilesFollowEachOtherInOrder) {
     TempDir dir;
     std::string a = dir.write("a", "alpha\n"), b = dir.write("b", "beta"), c = dir.write("c", "\0gamma\n");
-    JorpResult r = run_jorp({.args = {a, b, c, a}});
+    JorpResult r = run_jorp(JorpRun{}.with_args({a, b, c, a}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "alpha\nbeta\0gamma\n");
 }
@@ -55,7 +55,7 @@ TEST(PassThroughTest, AFileThatCannotBeOpenedIsReportedAndTheOthersCopied) {
     TempDir dir;
     std::string a = dir.write("a", "alpha\n"), b = dir.write("b", "beta\n");
     std::string missing = dir.path() + "/missing";
-    JorpResult r = run_jorp({.args = {a, missing, b}});
+    JorpResult r = run_jorp(JorpRun{}.with_args({a, missing, b}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "alpha\nbeta\n");
     EXPECT_NE(r.err.find(missing + ": No such file or directory"), std::string::npos) << r.err;
@@ -65,7 +65,7 @@ TEST(PassThroughTest, StandardInputIsCopiedFromAPipe) {
     TempDir dir;
     std::string bytes = random_bytes(1 << 20, 2);
     std::string path = dir.write("data", bytes);
-    JorpResult r = run_jorp({.stdin_command = "cat '" + path + "'"});
+    JorpResult r = run_jorp(JorpRun{}.with_stdin_command("cat '" + path + "'"));
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out == bytes) << "copied " << r.out.size() << " of " << bytes.size();
 }
@@ -73,7 +73,7 @@ TEST(PassThroughTest, StandardInputIsCopiedFromAPipe) {
 TEST(PassThroughTest, DashNamesStandardInputAmongFiles) {
     TempDir dir;
     std::string notes = dir.write("notes", "notes\n");
-    JorpResult r = run_jorp({.args = {"-", notes}, .stdin_command = "printf 'from stdin\\n'"});
+    JorpResult r = run_jorp(JorpRun{}.with_args({"-", notes}).with_stdin_command("printf 'from stdin\\n'"));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "from stdin\nnotes\n");
 }
@@ -88,7 +88,7 @@ TEST(PassThroughTest, ALargeFileIsCopiedWhole) {
         close(fd);
     }
     std::string out = dir.path() + "/out";
-    JorpResult r = run_jorp({.args = {path}, .stdout_path = out});
+    JorpResult r = run_jorp(JorpRun{}.with_args({path}).with_stdout_path(out));
     EXPECT_EQ(r.status, 0);
     std::string copied = read_file(out);
     ASSERT_EQ(copied.size(), 100u * chunk.size());
@@ -129,13 +129,13 @@ TEST(PassThroughTest, ThePreprocessorOutputIsCopied) {
     std::string text = "compressed text\nsecond line\n";
     std::string plain = dir.write("x", text);
     ASSERT_EQ(system(("gzip -n '" + plain + "'").c_str()), 0);
-    JorpResult r = run_jorp({.args = {plain + ".gz"}, .env = {"JORPOPEN=|gzip -dc %s"}});
+    JorpResult r = run_jorp(JorpRun{}.with_args({plain + ".gz"}).with_env({"JORPOPEN=|gzip -dc %s"}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, text);
 }
 
 TEST(PassThroughTest, NoFileAndATerminalOnStandardInputAsksForAName) {
-    JorpResult r = run_jorp({.stdin_terminal = true});
+    JorpResult r = run_jorp(JorpRun{}.with_stdin_terminal(true));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Missing filename (\"jorp --help\" for help)\n");
@@ -144,7 +144,7 @@ TEST(PassThroughTest, NoFileAndATerminalOnStandardInputAsksForAName) {
 TEST(PassThroughTest, AWriteErrorIsReportedWithStatusOne) {
     TempDir dir;
     std::string a = dir.write("a", "some text\n");
-    JorpResult r = run_jorp({.args = {a}, .stdout_path = "/dev/full"});
+    JorpResult r = run_jorp(JorpRun{}.with_args({a}).with_stdout_path("/dev/full"));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
 }

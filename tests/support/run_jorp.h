@@ -3,6 +3,7 @@
 // or a pipe), as a shell pipeline would, and collects what it wrote.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct JorpRun {
@@ -12,6 +13,13 @@ struct JorpRun {
     std::string stdin_command;           // else: a /bin/sh command piped into jorp
     bool stdin_terminal = false;         // else: a pseudo-terminal as standard input
     std::string stdout_path;             // empty: a temporary file, read back
+
+    JorpRun& with_args(std::vector<std::string> v) { args = std::move(v); return *this; }
+    JorpRun& with_env(std::vector<std::string> v) { env = std::move(v); return *this; }
+    JorpRun& with_stdin_path(std::string v) { stdin_path = std::move(v); return *this; }
+    JorpRun& with_stdin_command(std::string v) { stdin_command = std::move(v); return *this; }
+    JorpRun& with_stdin_terminal(bool v) { stdin_terminal = v; return *this; }
+    JorpRun& with_stdout_path(std::string v) { stdout_path = std::move(v); return *this; }
 };
 
 struct JorpResult {
