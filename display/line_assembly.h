@@ -44,6 +44,8 @@ void la_mark_no_line();
 // Forgets the columns of the current file line already shifted away; a new
 // screenful starts without leftover shift.
 void la_clear_shift();
+// Screen columns the row takes so far, margin included.
+long la_used_columns();
 // Cell i of the finished row; byte 0 ends the row.
 LaCell la_cell_at(size_t index);
 // Columns that c takes after prev: -1 or -2 for a backspace, 0, 1 or 2.
