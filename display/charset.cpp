@@ -416,9 +416,14 @@ long cs_step(const unsigned char** p, int direction, const unsigned char* limit)
         *p += u8_length(**p);
         return c;
     }
+    const unsigned char* from = *p;
     while (*p > limit) {
         --(*p);
-        if (**p < 0x80 || **p > 0xBF) return u8_decode(*p);
+        if (**p >= 0x80 && **p <= 0xBF) continue;
+        // A lead whose sequence would reach past where the step began is
+        // not decoded: those bytes are not the caller's to read.
+        if (from - *p < u8_length(**p)) return **p;
+        return u8_decode(*p);
     }
     return 0;
 }

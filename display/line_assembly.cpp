@@ -226,6 +226,9 @@ static int la_store(long c, CharAttr attr, const unsigned char* bytes, FilePos p
 // A printable form (each byte one column, CA_BINARY), shown whole or not at
 // all, except on a row without content, where it is cut at the edge.
 static int la_store_text(const std::string& text, long c, FilePos pos) {
+    // A printable form overwrites the bytes a backspace removed; nothing is
+    // left for a later character to overstrike.
+    if (la_ov_state == 1) la_ov_state = 0;
     LaAnsiClass cls = la_ansi_class(c);
     if (cls == LA_DROPPED) return 0;
     long length = static_cast<long>(text.size());

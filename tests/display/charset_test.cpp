@@ -301,6 +301,9 @@ TEST(Charset, Stepping) {
     EXPECT_EQ(p, text + 2);
     p = text;
     EXPECT_EQ(cs_step(&p, -1, text), 0);
+    p = text + 2;  // the lead's sequence would run past the start point
+    EXPECT_EQ(cs_step(&p, -1, text), 0xE4);
+    EXPECT_EQ(p, text + 1);
 
     cs_init();
     p = text + 1;

@@ -71,6 +71,7 @@ TEST(LineAssembly, Overstrike) {
         {"accent joins the bold letter", utf8(), "e\be\xcc\x81", "e\xcc\x81\n", "bbb.", 0},
         {"accent after the overstrike ends", utf8(), "e\bex\xcc\x81", "ex\xcc\x81\n", "b....", 0},
         {"backspace removes the accent with its letter", utf8(), "e\xcc\x81\be", "e\n", "b.", 0},
+        {"printable form after a backspace", utf8(), "a\b\xff" "b", "<FF>b\n", "xxxx..", 0},
     });
 }
 
