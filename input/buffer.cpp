@@ -6,6 +6,7 @@
 // pass-through copy. Choosing and opening inputs is open_file's work.
 #include "input/buffer.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -648,6 +649,7 @@ static int in_copy_catch_up(InputState* s, int out) {
 // The rest of the descriptor, read straight through one buffer: nothing is
 // cached, so memory stays bounded whatever the input's size.
 static int in_copy_direct(InputState* s, int out) {
+    if (s->flags & IN_SEEKABLE) posix_fadvise(s->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     for (;;) {
         if (pending_events & PENDING_ABORT_MASK) return 0;
         long n = read_with_interrupt(s->fd, in_copy_buffer, sizeof in_copy_buffer);

@@ -143,6 +143,23 @@ TEST_F(BufferTest, BytesAndPositionsAcrossBlockEdgesOfAFile) {
     EXPECT_EQ(in_tell(), size - 1);
 }
 
+// Spans hand out whole runs of a block: they end at block edges, and
+// together they are the input.
+TEST_F(BufferTest, SpansWalkTheInputBlockByBlock) {
+    const FilePos size = 2 * BS + 300;
+    attach_file(dir.write("f", pattern(size)));
+    ASSERT_EQ(in_seek(100), 0);
+    std::string walked;
+    const unsigned char* bytes;
+    for (long n; (n = in_forw_span(&bytes)) != END_OF_INPUT;) {
+        ASSERT_GT(n, 0);
+        walked.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+        EXPECT_TRUE(in_tell() % BS == 0 || in_tell() == size) << in_tell();
+    }
+    EXPECT_TRUE(walked == pattern(size).substr(100));
+    EXPECT_EQ(in_tell(), size);
+}
+
 // Eight blocks at most: after a pass over 20 blocks only the last eight are
 // still in memory, so a change on disk shows in block 11 but not in 12.
 TEST_F(BufferTest, ABigFileKeepsEightBlocksAndReadsTheRestAgain) {
