@@ -38,6 +38,7 @@ static volatile sig_atomic_t kbd_raw_on = 0;
 // Set only around the read of keys: a continue signal breaks off that read
 // (so the screen is painted at once) but never a read of file data.
 static volatile sig_atomic_t kbd_waiting_key = 0;
+static volatile sig_atomic_t kbd_stopping = 0;
 static int kbd_special = 0;
 static int kbd_scan_next = -1;
 static long kbd_partial_since = -1;
@@ -50,6 +51,7 @@ void kbd_init() {
     kill_line_key = 21;
     kbd_raw_on = 0;
     kbd_waiting_key = 0;
+    kbd_stopping = 0;
     kbd_special = 0;
     kbd_scan_next = -1;
     kbd_partial_since = -1;
@@ -175,17 +177,7 @@ static void kbd_exit_handler(int sig) {
     _exit(128 + sig);
 }
 
-// Ctrl-Z: give the terminal back, stop; the continue handler takes it again.
-static void kbd_stop_handler(int sig) {
-    int saved_errno = errno;
-    if (kbd_raw_on) {
-        con_give_back();
-        tmode_restore(keyboard_fd);
-    }
-    psig_stop_self(sig);
-    errno = saved_errno;
-}
-
+// After a stop: the terminal is taken again and the screen painted anew.
 static void kbd_continue_handler(int) {
     int saved_errno = errno;
     if (kbd_raw_on) {
@@ -193,7 +185,26 @@ static void kbd_continue_handler(int) {
         pending_events = pending_events | PENDING_REPAINT;
     }
     errno = saved_errno;
+    // Inside the stop handler the jump waits until that handler has put
+    // itself back; it then calls this once more.
+    if (kbd_stopping) return;
     if (kbd_raw_on && kbd_waiting_key && read_in_progress) read_abort();
+}
+
+// Ctrl-Z: give the terminal back and stop. A process group that no shell
+// watches is not stopped (the kernel drops the stop): jorp then goes on at
+// once, and takes the terminal again as after a continue.
+static void kbd_stop_handler(int sig) {
+    int saved_errno = errno;
+    if (kbd_raw_on) {
+        con_give_back();
+        tmode_restore(keyboard_fd);
+    }
+    kbd_stopping = 1;
+    psig_stop_self(sig);
+    kbd_stopping = 0;
+    errno = saved_errno;
+    kbd_continue_handler(SIGCONT);
 }
 
 void signals_install(int on) {

@@ -194,6 +194,12 @@ static void out_sgr_show(const OutSgrState& st) {
 static int out_escape(int q) {
     if (q + 1 >= out_fill) return -1;
     if (out_buffer[q + 1] == '[') {
+        if (q + 2 >= out_fill) return -1;
+        // No parameters: the normal colours, the attribute bits stay.
+        if (la_is_ansi_end(static_cast<unsigned char>(out_buffer[q + 2]))) {
+            con_set_colors(color_normal.fg, color_normal.bg);
+            return q + 3;
+        }
         OutSgrState st = {color_normal.fg, color_normal.bg, out_sgr_bits};
         int next = 0;
         OutSgr r = out_sgr_parse(q, &st, &next);

@@ -1,6 +1,7 @@
 // jorp on a real terminal: it gives the terminal back as it found it on
-// every way out (q, SIGTERM, SIGHUP, a failed start, Ctrl-Z), and keys,
-// bells and Ctrl-C behave at the keyboard.
+// every way out (q, SIGTERM, SIGHUP, a failed start, Ctrl-Z), and the
+// keyboard, Ctrl-C and the bells behave as a person at the terminal
+// expects.
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ protected:
         return text;
     }());
 
-    PtyRun run_on(const std::vector<std::string>& args) {
+    static PtyRun run_on(const std::vector<std::string>& args) {
         PtyRun run;
         run.args = args;
         return run;
@@ -34,6 +35,114 @@ TEST_F(TerminalTest, QuitGivesTheTerminalBack) {
     EXPECT_EQ(jorp.wait_exit(), 0);
     EXPECT_EQ(jorp.stty(), jorp.stty_at_start());
     EXPECT_EQ(jorp.cursor_row(), 23);
+}
+
+TEST_F(TerminalTest, TerminateGivesTheTerminalBack) {
+    PtyScreen jorp(run_on({file}));
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    jorp.signal(SIGTERM);
+    EXPECT_EQ(jorp.wait_exit(), 128 + SIGTERM);
+    EXPECT_EQ(jorp.stty(), jorp.stty_at_start());
+    EXPECT_EQ(jorp.cursor_row(), 23);
+    EXPECT_EQ(jorp.cursor_col(), 0);
+}
+
+TEST_F(TerminalTest, HangupRestoresModesAndWritesNothing) {
+    PtyScreen jorp(run_on({file}));
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    std::string before = jorp.dump();
+    int row = jorp.cursor_row(), col = jorp.cursor_col();
+    jorp.signal(SIGHUP);
+    EXPECT_EQ(jorp.wait_exit(), 128 + SIGHUP);
+    EXPECT_EQ(jorp.stty(), jorp.stty_at_start());
+    EXPECT_EQ(jorp.dump(), before);
+    EXPECT_EQ(jorp.cursor_row(), row);
+    EXPECT_EQ(jorp.cursor_col(), col);
+}
+
+TEST_F(TerminalTest, FailedStartGivesTheTerminalBack) {
+    PtyScreen jorp(run_on({dir.path() + "/no-such-file"}));
+    EXPECT_EQ(jorp.wait_exit(), 1);
+    EXPECT_EQ(jorp.stty(), jorp.stty_at_start());
+}
+
+TEST_F(TerminalTest, KeysComeFromTheTerminalWhenInputIsAPipe) {
+    PtyRun run;
+    run.stdin_command = "printf 'piped\\n'";
+    PtyScreen jorp(run);
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+    EXPECT_EQ(jorp.stty(), jorp.stty_at_start());
+}
+
+TEST_F(TerminalTest, UnknownSequenceEndingInQIsNoCommand) {
+    PtyScreen jorp(run_on({file}));
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    jorp.send("\033[1;2q");  // an unknown CSI whose final byte is q
+    ASSERT_TRUE(jorp.wait_idle()) << "the sequence ran as keys";
+    jorp.send("\033");  // ESC alone: a key after about 50 ms, not a sequence
+    ASSERT_TRUE(jorp.wait_idle());
+    jorp.send("\033[Aq");  // Up and q typed together
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+TEST_F(TerminalTest, CtrlCRingsAndReturnsToTheCommand) {
+    PtyScreen jorp(run_on({file}));
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    jorp.send("\003");
+    EXPECT_TRUE(jorp.wait_for([&] { return jorp.bells() == 1; }));
+    ASSERT_TRUE(jorp.wait_idle());
+    jorp.send("\034");  // Ctrl-\ (SIGQUIT) is ignored while paging
+    ASSERT_TRUE(jorp.wait_idle());
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+// The two tests below need option strings on the command line, which jorp
+// does not read yet; enable them when it does.
+TEST_F(TerminalTest, DISABLED_CtrlCWithDashKQuitsWithStatus2) {
+    PtyScreen jorp(run_on({"-K", file}));
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    jorp.send("\003");
+    EXPECT_EQ(jorp.wait_exit(), 2);
+    EXPECT_EQ(jorp.bells(), 1);
+    EXPECT_EQ(jorp.stty(), jorp.stty_at_start());
+}
+
+TEST_F(TerminalTest, DISABLED_CtrlCWithDashQFlashesInsteadOfRinging) {
+    PtyScreen jorp(run_on({"-Q", file}));
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    jorp.send("\003");
+    EXPECT_TRUE(jorp.wait_for([&] { return jorp.flashes() == 1; }));
+    ASSERT_TRUE(jorp.wait_idle());
+    EXPECT_EQ(jorp.bells(), 0);
+    EXPECT_FALSE(jorp.reverse_video());
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+// Under a shell with job control, as from an interactive one: Ctrl-Z gives
+// the shell the terminal in its normal settings; fg takes it again.
+TEST_F(TerminalTest, CtrlZGivesTheShellTheTerminal) {
+    PtyRun run;
+    run.program = "/bin/sh";
+    run.cwd = dir.path();
+    run.args = {"-c", std::string("set -m; stty -a > before; '") + JORP_BINARY + "' '" + file +
+                          "'; stty -a > stopped; fg >/dev/null; echo status=$?"};
+    PtyScreen shell(run);
+    pid_t jorp = shell.find_process("jorp");
+    ASSERT_NE(jorp, 0);
+    ASSERT_TRUE(shell.wait_idle(5000, jorp)) << shell.dump();
+    shell.send("\032");
+    ASSERT_TRUE(shell.wait_canonical(true));
+    ASSERT_TRUE(shell.wait_canonical(false)) << "fg did not take the terminal again";
+    ASSERT_TRUE(shell.wait_idle(5000, jorp)) << shell.dump();
+    EXPECT_EQ(read_file(dir.path() + "/stopped"), read_file(dir.path() + "/before"));
+    shell.send("q");
+    EXPECT_TRUE(shell.wait_for_text("status=0")) << shell.dump();
+    EXPECT_EQ(shell.wait_exit(), 0);
+    EXPECT_EQ(shell.stty(), shell.stty_at_start());
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ std::string run_stty(int slave) {
         dup2(fds[1], 2);
         close(fds[0]);
         close(fds[1]);
-        execl("/bin/stty", "stty", "-a", static_cast<char*>(nullptr));
+        execlp("stty", "stty", "-a", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -169,6 +169,10 @@ PtyScreen::PtyScreen(const PtyRun& run) : rows_(run.rows), cols_(run.cols) {
     std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "HOME=" + home_,
                                             "LANG=" + run.lang, "TERM=xterm",
                                             "PAGER=cat"};
+    // A sanitizer build reports the same way in the program as in the test.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        if (const char* value = getenv(name)) env_strings.push_back(std::string(name) + "=" + value);
+    }
     env_strings.insert(env_strings.end(), run.env.begin(), run.env.end());
     std::vector<char*> argv = c_strings(argv_strings);
     std::vector<char*> envp = c_strings(env_strings);
@@ -245,9 +249,13 @@ bool PtyScreen::pump(int timeout_ms) {
 }
 
 bool PtyScreen::wait_for_text(const std::string& text, int timeout_ms) {
+    return wait_for([&] { return contains(text); }, timeout_ms);
+}
+
+bool PtyScreen::wait_for(const std::function<bool()>& condition, int timeout_ms) {
     auto start = Clock::now();
     for (;;) {
-        if (contains(text)) return true;
+        if (condition()) return true;
         if (elapsed_ms(start) > timeout_ms) return false;
         pump(10);
     }
@@ -260,13 +268,13 @@ int PtyScreen::unread_input() const {
 }
 
 // From /proc/PID/syscall: "number arg0 arg1 ..." while asleep in a call.
-bool PtyScreen::blocked_reading_terminal() const {
-    std::string stat = slurp("/proc/" + std::to_string(pid_) + "/stat");
+bool PtyScreen::blocked_reading_terminal(pid_t who) const {
+    std::string stat = slurp("/proc/" + std::to_string(who) + "/stat");
     size_t paren = stat.rfind(')');
     if (paren == std::string::npos || paren + 2 >= stat.size() || stat[paren + 2] != 'S') {
         return false;
     }
-    std::istringstream call(slurp("/proc/" + std::to_string(pid_) + "/syscall"));
+    std::istringstream call(slurp("/proc/" + std::to_string(who) + "/syscall"));
     long number = -1;
     std::string a0, a1, a2;
     if (!(call >> number >> a0 >> a1 >> a2)) return false;
@@ -281,7 +289,7 @@ bool PtyScreen::blocked_reading_terminal() const {
     return false;
 }
 
-bool PtyScreen::wait_idle(int timeout_ms) {
+bool PtyScreen::wait_idle(int timeout_ms, pid_t who) {
     auto start = Clock::now();
     for (;;) {
         while (pump(0)) {
@@ -290,12 +298,39 @@ bool PtyScreen::wait_idle(int timeout_ms) {
         if (status_ >= 0) return false;
         // The output was all written before the program went to sleep, so
         // one more drain after seeing it asleep takes everything.
-        if (unread_input() == 0 && blocked_reading_terminal()) {
+        if (unread_input() == 0 && blocked_reading_terminal(who ? who : pid_)) {
             while (pump(0)) {
             }
             return true;
         }
         if (elapsed_ms(start) > timeout_ms) return false;
+        pump(10);
+    }
+}
+
+bool PtyScreen::wait_canonical(bool want, int timeout_ms) {
+    return wait_for([&] { return canonical() == want; }, timeout_ms);
+}
+
+pid_t PtyScreen::descendant(pid_t parent, const std::string& comm) const {
+    std::string p = std::to_string(parent);
+    std::istringstream children(slurp("/proc/" + p + "/task/" + p + "/children"));
+    pid_t child;
+    while (children >> child) {
+        std::string name = slurp("/proc/" + std::to_string(child) + "/comm");
+        if (name == comm + "\n") return child;
+        pid_t found = descendant(child, comm);
+        if (found) return found;
+    }
+    return 0;
+}
+
+pid_t PtyScreen::find_process(const std::string& comm, int timeout_ms) {
+    auto start = Clock::now();
+    for (;;) {
+        pid_t found = descendant(pid_, comm);
+        if (found) return found;
+        if (elapsed_ms(start) > timeout_ms) return 0;
         pump(10);
     }
 }

@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,10 +72,20 @@ public:
     // timeout_ms for the first byte; true when anything arrived.
     bool pump(int timeout_ms);
     bool wait_for_text(const std::string& text, int timeout_ms = 5000);
+    // Until condition holds, reading the program's output meanwhile (a bell,
+    // a flash, a cell's colour).
+    bool wait_for(const std::function<bool()>& condition, int timeout_ms = 5000);
     // Until everything is drawn and the program waits for a key: nothing
     // left to read, nothing typed left unread, and the process asleep in a
     // read or an unbounded poll of descriptor 0 (the terminal).
-    bool wait_idle(int timeout_ms = 5000);
+    // who: another process of the run (see find_process) in place of the
+    // program itself.
+    bool wait_idle(int timeout_ms = 5000, pid_t who = 0);
+    // Until the terminal is (or is not) in canonical, cooked mode.
+    bool wait_canonical(bool want, int timeout_ms = 5000);
+    // A process started under the program (a shell's child) whose command
+    // name is comm, waited for up to timeout_ms; 0 when none.
+    pid_t find_process(const std::string& comm, int timeout_ms = 5000);
     // The exit status (128 + signal when killed), -1 on timeout.
     int wait_exit(int timeout_ms = 5000);
     bool exited() const { return status_ >= 0; }
@@ -99,7 +110,8 @@ public:
     std::string dump() const;
 
 private:
-    bool blocked_reading_terminal() const;
+    bool blocked_reading_terminal(pid_t who) const;
+    pid_t descendant(pid_t parent, const std::string& comm) const;
     int unread_input() const;
     void reap(bool block);
 

@@ -17,6 +17,7 @@ namespace {
 class ConsoleTest : public testing::Test {
 protected:
     void SetUp() override {
+        opt_table_init();
         cs_init();
         out_init();
         con_init();

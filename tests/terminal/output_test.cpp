@@ -1,0 +1,219 @@
+// The output buffer: the -R colour interpreter (what reaches the terminal
+// for the input's escape sequences), sequences cut by a flush, the message
+// format and its outside text, and where messages go before the display.
+#include "terminal/output.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "core/startup.h"
+#include "display/charset.h"
+#include "display/line_assembly.h"
+#include "display/scroll.h"
+#include "options/option_table.h"
+#include "support/captured_fd.h"
+#include "terminal/console.h"
+
+namespace {
+
+class OutputTest : public testing::Test {
+protected:
+    void SetUp() override {
+        opt_table_init();
+        cs_init();
+        la_init();
+        out_init();
+        con_init();
+        stdout_is_terminal = 1;
+        display_started = 1;
+        screen_height = 24;
+        screen_width = 80;
+    }
+    std::string shown(const std::string& bytes) {
+        for (unsigned char c : bytes) out_putc(c);
+        out_flush();
+        return screen.take();
+    }
+    CapturedFd screen{1};
+};
+
+// SGR forms of the console colour pairs, as the console writes them.
+const std::string NORMAL = "\033[0;39;49m";
+const std::string BOLD_PAIR = "\033[0;96;40m";
+
+TEST_F(OutputTest, ColourInterpreter) {
+    opt_raw_control_chars = 2;
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"bold wins over a colour", "a\033[1;31mb", "a" + BOLD_PAIR + "b"},
+        {"red on the default background", "\033[31mx", "\033[0;31;49mx"},
+        {"background", "\033[42mx", "\033[0;39;42mx"},
+        {"no parameters: normal colours", "\033[mx", NORMAL + "x"},
+        {"reset", "\033[0mx", NORMAL + "x"},
+        {"value above 49 dropped", "\033[99mx", "x"},
+        {"other final byte dropped whole", "\033[1xy", "y"},
+        {"screen clear dropped", "\033[2Jx", "x"},
+        {"256 colours dropped", "\033[38;5;208mx", "x"},
+        {"charset switch dropped", "\033(0q", "q"},
+        {"ESC before a control byte dropped alone", "\033\ra", "\ra"},
+        {"text without sequences", "plain", "plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        out_init();
+        EXPECT_EQ(shown(c.input), c.output);
+    }
+}
+
+TEST_F(OutputTest, InterpreterKeepsBoldBitAcrossSequences) {
+    opt_raw_control_chars = 2;
+    EXPECT_EQ(shown("\033[1m\033[m\033[32mx"), BOLD_PAIR + NORMAL + BOLD_PAIR + "x");
+    EXPECT_EQ(shown("\033[22m\033[32my"), "\033[0;39;49m\033[0;32;49my");
+}
+
+TEST_F(OutputTest, BrightNormalForegroundKeepsBrightColours) {
+    opt_raw_control_chars = 2;
+    color_normal = {9, 0};
+    // ANSI red is console 4; with a normal foreground of 8..15 it is 12.
+    EXPECT_EQ(shown("\033[31mx"), "\033[0;91;40mx");
+    EXPECT_EQ(shown("\033[8mx"), "\033[0;90;40mx");
+}
+
+TEST_F(OutputTest, CutSequenceCompletedByTheNextFlush) {
+    opt_raw_control_chars = 2;
+    struct Case {
+        const char* name;
+        std::string first, rest;
+    };
+    const Case cases[] = {
+        {"inside the parameters", "ab\033[1", "mc"},
+        {"after ESC [", "ab\033[", "1mc"},
+        {"after a lone ESC", "ab\033", "[1mc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        out_init();
+        EXPECT_EQ(shown(c.first), "ab");
+        EXPECT_EQ(shown(c.rest), BOLD_PAIR + "c");
+    }
+}
+
+TEST_F(OutputTest, SequenceFillingTheWholeBufferIsDropped) {
+    opt_raw_control_chars = 2;
+    std::string endless = "\033[" + std::string(1500, '1') + "x";
+    std::string out = shown(endless);
+    EXPECT_EQ(out.find('\033'), std::string::npos);
+    EXPECT_NE(out.find("111x"), std::string::npos) << out;
+    EXPECT_LT(out.size(), endless.size());
+}
+
+TEST_F(OutputTest, WithoutDashCapitalRBytesPassUnchanged) {
+    opt_raw_control_chars = 1;
+    EXPECT_EQ(shown("\033[31mx"), "\033[31mx");
+}
+
+TEST_F(OutputTest, NewlineIsCarriageReturnLineFeedOnATerminal) {
+    EXPECT_EQ(shown("a\nb"), "a\r\nb");
+}
+
+TEST_F(OutputTest, FormatArguments) {
+    struct Case {
+        const char* name;
+        const char* format;
+        std::vector<MsgArg> args;
+        std::string output;
+        int written;
+    };
+    const Case cases[] = {
+        {"line number zero", "Cannot seek to line number %n", {0}, "Cannot seek to line number 0", 28},
+        {"unknown conversion takes nothing", "a%qb%d", {5}, "ab5", 3},
+        {"64-bit numbers", "%d %d", {INT64_MAX, INT64_MIN},
+         "9223372036854775807 -9223372036854775808", 40},
+        {"text", "[%s]", {"name"}, "[name]", 6},
+        {"missing argument", "%s.", {}, ".", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int n = 0;
+        switch (c.args.size()) {
+        case 0: n = out_printf(c.format); break;
+        case 1: n = out_printf(c.format, {c.args[0]}); break;
+        default: n = out_printf(c.format, {c.args[0], c.args[1]}); break;
+        }
+        out_flush();
+        EXPECT_EQ(screen.take(), c.output);
+        EXPECT_EQ(n, c.written);
+    }
+}
+
+TEST_F(OutputTest, OutsideTextCannotDriveTheTerminal) {
+    struct Case {
+        const char* name;
+        const char* charset;
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"escape in ascii", "ascii", "a\033[31mb", "aESC[31mb"},
+        {"bell and DEL in ascii", "ascii", "\a\x7f", "^G^?"},
+        {"C1 byte outside UTF-8", "iso8859", "\x9b" "2J", "<9B>2J"},
+        {"C1 code point in UTF-8", "utf-8", "\xc2\x9b" "2J", "<U+009B>2J"},
+        {"malformed UTF-8", "utf-8", "\xff\xe4\xb8", "<FF><E4><B8>"},
+        {"letters in UTF-8 untouched", "utf-8", "caf\xc3\xa9 \xe4\xb8\xad", "caf\xc3\xa9 \xe4\xb8\xad"},
+        {"control bytes a definition calls printable", nullptr, "\033\x9b", "^[<9B>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cs_init();
+        if (c.charset) cs_select_named(c.charset, 1);
+        out_printf("%s", {c.text.c_str()});
+        out_flush();
+        EXPECT_EQ(screen.take(), c.shown);
+    }
+}
+
+TEST(OutputMessages, ErrorBeforeTheDisplayGoesToTheErrorStream) {
+    out_init();
+    CapturedFd err(2);
+    stdout_is_terminal = 1;
+    display_started = 0;
+    report_error("%s", {"x"});
+    out_flush();
+    EXPECT_EQ(err.take(), "x\r\n");
+    stdout_is_terminal = 0;
+    report_error("Cannot open %s", {"f\033"});
+    out_flush();
+    EXPECT_EQ(err.take(), "Cannot open f^[\n");
+    EXPECT_EQ(error_count, 2);
+}
+
+TEST_F(OutputTest, ErrorOnTheBottomRowWaitsForAKey) {
+    CapturedFd keys(0);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], " ", 1), 1);
+    dup2(fds[0], 0);
+    screen_width = 30;
+    report_error("%s", {"0123456789abc"});
+    std::string out = screen.take();
+    EXPECT_NE(out.find("\033[0;97;104m0123456789abc  (press RETURN)"), std::string::npos) << out;
+    EXPECT_EQ(repaint_pending, 1);  // 13 + 17 columns do not fit in 30
+    close(fds[0]);
+    close(fds[1]);
+}
+
+TEST_F(OutputTest, NoticeIsClearedByTheNextText) {
+    report_notice("Counting");
+    std::string out = screen.take();
+    EXPECT_NE(out.find("Counting... (interrupt to abort)"), std::string::npos) << out;
+    out_putc('x');
+    out_flush();
+    EXPECT_EQ(screen.take(), "\r\033[K" "x");
+}
+
+}  // namespace
