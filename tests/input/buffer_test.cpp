@@ -547,6 +547,21 @@ TEST_F(BufferTest, TheLogFileGetsEveryByteOfAPipe) {
     EXPECT_EQ(in_tell(), 3 * BS + 1);
 }
 
+TEST_F(BufferTest, BytesCopiedPastTheCacheStillReachTheLogFile) {
+    const std::string bytes = pattern(40 * BS + 3);
+    PipeFeeder feeder(bytes);
+    attach("-", feeder.read_fd, IN_STDIN);
+    for (int i = 0; i < 10; i++) ASSERT_NE(in_forw_get(), END_OF_INPUT);
+    std::string log_path = dir.path() + "/log";
+    log_fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    log_sync();
+    int out = open("/dev/null", O_WRONLY);
+    EXPECT_EQ(in_copy_rest(out), 0);
+    close(out);
+    log_end();
+    EXPECT_TRUE(read_file(log_path) == bytes) << read_file(log_path).size() << " of " << bytes.size();
+}
+
 TEST_F(BufferTest, ALogFileStartedTooLateIsReportedIncomplete) {
     opt_auto_buffers = 0;
     in_set_max_blocks(8);  // one block
