@@ -3,6 +3,7 @@
 // keyboard, Ctrl-C and the bells behave as a person at the terminal
 // expects.
 #include <signal.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -129,16 +130,24 @@ TEST_F(TerminalTest, CtrlZGivesTheShellTheTerminal) {
     run.program = "/bin/sh";
     run.cwd = dir.path();
     run.args = {"-c", std::string("set -m; stty -a > before; '") + JORP_BINARY + "' '" + file +
-                          "'; stty -a > stopped; fg >/dev/null; echo status=$?"};
+                          "'; stty -a > stopping; mv stopping stopped; fg >/dev/null; echo status=$?"};
     PtyScreen shell(run);
     pid_t jorp = shell.find_process("jorp");
     ASSERT_NE(jorp, 0);
     ASSERT_TRUE(shell.wait_idle(5000, jorp)) << shell.dump();
     shell.send("\032");
-    ASSERT_TRUE(shell.wait_canonical(true));
+    std::string stopped = dir.path() + "/stopped";
+    ASSERT_TRUE(shell.wait_for([&] { return access(stopped.c_str(), F_OK) == 0; }));
+    EXPECT_EQ(read_file(stopped), read_file(dir.path() + "/before"));
     ASSERT_TRUE(shell.wait_canonical(false)) << "fg did not take the terminal again";
     ASSERT_TRUE(shell.wait_idle(5000, jorp)) << shell.dump();
-    EXPECT_EQ(read_file(dir.path() + "/stopped"), read_file(dir.path() + "/before"));
+    ScreenGrid repainted;
+    for (int i = 1; i <= 10; i++) repainted.rows.push_back("line " + std::to_string(i));
+    while (repainted.rows.size() < 23) repainted.rows.push_back("~");
+    repainted.rows.push_back(":");
+    repainted.cursor_row = 23;
+    repainted.cursor_col = 1;
+    EXPECT_TRUE(screen_is(shell, repainted));
     shell.send("q");
     EXPECT_TRUE(shell.wait_for_text("status=0")) << shell.dump();
     EXPECT_EQ(shell.wait_exit(), 0);
