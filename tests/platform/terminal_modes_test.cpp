@@ -34,7 +34,12 @@ TEST(TerminalModes, RawAndBackAgain) {
     ASSERT_EQ(tmode_restore(slave), 0);
     struct termios after;
     ASSERT_EQ(tcgetattr(slave, &after), 0);
-    EXPECT_EQ(std::memcmp(&after, &before, sizeof before), 0);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, NCCS), 0);
+    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
     close(master);
     close(slave);
 }
