@@ -7,6 +7,7 @@
 
 #include <climits>
 
+#include "core/keyboard.h"
 #include "core/startup.h"
 #include "display/charset.h"
 #include "display/line_assembly.h"
@@ -175,6 +176,32 @@ TEST_F(OutputTest, OutsideTextCannotDriveTheTerminal) {
         out_flush();
         EXPECT_EQ(screen.take(), c.shown);
     }
+}
+
+// One row as line assembly leaves it: "a", an overstruck (bold) "b", "c".
+void assemble_row() {
+    la_begin_line();
+    la_put_margin(0);
+    FilePos pos = 0;
+    for (unsigned char c : std::string("ab\bbc")) la_append_byte(c, pos++);
+    la_finish_line(1, 1);
+}
+
+TEST_F(OutputTest, RowCellsInTheirColours) {
+    assemble_row();
+    out_line();
+    EXPECT_EQ(screen.take(), "a" + NORMAL + BOLD_PAIR + "b" + NORMAL + "c\r\n" + NORMAL);
+}
+
+TEST_F(OutputTest, RowIsNotWrittenWhileAnInterruptIsPending) {
+    assemble_row();
+    repaint_pending = 0;
+    pending_events = PENDING_INTERRUPT;
+    out_line();
+    out_flush();
+    EXPECT_EQ(screen.take(), "");
+    EXPECT_EQ(repaint_pending, 1);
+    pending_events = 0;
 }
 
 TEST(OutputMessages, ErrorBeforeTheDisplayGoesToTheErrorStream) {
