@@ -1,10 +1,36 @@
 #pragma once
 // Scrolling and repainting: moving the screen forward and backward by rows,
-// and the flag that asks for a full repaint.
+// the ends of the input (bell, quit at end, follow mode), the
+// "...skipping..." line and the tilde rows after the end.
+
+#include "core/types.h"
 
 // 0: the screen is current; 1: repaint it whole before the next prompt;
 // 2: reopen the current file first (its name now denotes another file).
 extern int repaint_pending;
+// The first screen met the end of the input and left its tilde rows
+// undrawn; the next display paints them (sc_run_deferred).
+extern int deferred_repaint;
+// sc_forw drew a row: the cursor is already on the bottom row. The command
+// loop reads and clears it.
+extern int rows_written;
 
+// Shows n rows starting with the row at pos. force goes on past the end
+// with empty rows; only_last repaints instead when n is a screenful or
+// more; nblank empty rows come first, and the input then starts at 0.
+void sc_forw(int n, FilePos pos, int force, int only_last, int nblank);
+// Shows n rows ending just before pos, each inserted at the top.
+void sc_back(int n, FilePos pos, int force, int only_last);
+// The commands: n rows after the bottom of the screen, or before its top.
+void sc_forward(int n, int force, int only_last);
+void sc_backward(int n, int force, int only_last);
+// How many rows a backward move may scroll before it repaints instead.
+int sc_back_limit();
+// Whether the end of the input is on the screen (never while following).
+int sc_end_shown();
+// Whether the whole input is on the screen.
+int sc_all_shown();
 // Carries out a full repaint that the first screen left for later, if any.
 void sc_run_deferred();
+
+void sc_init();

@@ -1,0 +1,188 @@
+// Jumps. Everything that goes somewhere other than the next or previous
+// rows ends in jp_jump_to, which speaks FilePos and screen rows: it scrolls
+// when the target is on the screen or near it, and otherwise paints a fresh
+// screenful, with empty rows above the first line when the target is too
+// near the start to fill them. The scrolling itself is display/scroll.cpp.
+#include "display/jump.h"
+
+#include "core/keyboard.h"
+#include "core/os_services.h"
+#include "display/line_numbers.h"
+#include "display/line_reader.h"
+#include "display/position_table.h"
+#include "display/scroll.h"
+#include "input/buffer.h"
+#include "navigation/marks.h"
+#include "options/option_handlers.h"
+#include "options/option_table.h"
+#include "search/search.h"
+#include "terminal/console.h"
+#include "terminal/output.h"
+
+static bool jp_interrupted() { return (pending_events & PENDING_ABORT_MASK) != 0; }
+
+// The target lies above the top row: scroll back when it is less than a
+// screenful above, else paint from it. False when not done here.
+static bool jp_above_screen(FilePos pos, int idx, FilePos top) {
+    if (top == NO_POS || pos >= top) return false;
+    FilePos p = pos;
+    int k = 0;
+    while (k < screen_height - 1 - idx) {
+        p = lr_forward_row(p);
+        if (p == NO_POS) break;
+        k++;
+        if (p >= top) {
+            sc_back(idx + k, top, 1, 0);
+            return true;
+        }
+    }
+    mark_set_last();
+    if (opt_clear_screen)
+        con_home();
+    else
+        con_clear();
+    repaint_pending = 0;
+    pt_push_top(p);
+    sc_back(screen_height - 1, p, 1, 0);
+    return true;
+}
+
+// The target is at or below the top row, or the screen is empty: scroll
+// forward when it is less than a screenful below the bottom, else paint a
+// fresh screen that shows it on row idx. True when it scrolled.
+static bool jp_below_top(FilePos pos, int idx, FilePos after) {
+    if (idx > 0 && after != NO_POS && pos <= after) {
+        sc_forw(screen_height - 1 - idx, after, 1, 0, 0);
+        return true;
+    }
+    FilePos start = pos;
+    int k = 0;
+    while (k < idx) {
+        FilePos p = lr_backward_row(start);
+        if (p == NO_POS) {
+            start = NO_POS;  // the start of the input: empty rows above it
+            break;
+        }
+        start = p;
+        k++;
+        if (after != NO_POS && start <= after) {
+            sc_forw(screen_height - 1 - idx + k, after, 1, 0, 0);
+            return true;
+        }
+    }
+    mark_set_last();
+    deferred_repaint = 0;
+    repaint_pending = 0;
+    sc_forw(screen_height - 1, start, 1, 0, start == NO_POS ? idx - k : 0);
+    return false;
+}
+
+void jp_jump_to(FilePos pos, int row) {
+    int idx = pt_row_index(row);
+    int r = pt_row_of(pos);
+    if (r >= 0) {
+        if (r > idx)
+            sc_forw(r - idx, pt_get(ROW_AFTER_BOTTOM), 1, 0, 0);
+        else
+            sc_back(idx - r, pt_get(ROW_TOP), 1, 0);
+    } else {
+        if (in_seek(pos) != 0) {
+            report_error("Cannot seek to that file position");
+            return;
+        }
+        FilePos top = pt_get(ROW_TOP);
+        if (jp_above_screen(pos, idx, top)) return;
+        if (!jp_below_top(pos, idx, pt_get(ROW_AFTER_BOTTOM))) return;
+    }
+    if (opt_hilite_unread) hilite_redraw_screen(1);
+}
+
+void jp_jump_line_start(FilePos pos, int row) {
+    if (in_seek(pos) == 0) {
+        while (!jp_interrupted()) {
+            int c = in_back_get();
+            if (c == END_OF_INPUT) break;
+            if (c == '\n') {
+                in_forw_get();
+                break;
+            }
+        }
+        pos = in_tell();
+    }
+    if (opt_hilite_unread) lr_mark_unread(pos);
+    jp_jump_to(pos, row);
+}
+
+void jp_jump_percent(int percent, long fraction) {
+    if (in_length() == NO_POS) {
+        report_notice("Determining length of file");
+        in_seek_end();
+    }
+    FilePos length = in_length();
+    if (length == NO_POS) {
+        report_error("Don't know length of file");
+        return;
+    }
+    FilePos pos = pos_at_percent(length, percent, fraction);
+    if (pos >= length) pos = length - 1;
+    if (pos < 0) pos = 0;
+    jp_jump_line_start(pos, jump_target_line);
+}
+
+void jp_jump_line(LineNo n) {
+    FilePos pos = ln_find_pos(n);
+    if (pos != NO_POS && in_seek(pos) == 0) {
+        if (opt_hilite_unread) lr_mark_unread(pos);
+        jp_jump_to(pos, jump_target_line);
+    } else if (n <= 1 && in_seek_first() == 0) {
+        // The start of a pipe may be gone: show the first data still held.
+        jp_jump_to(in_tell(), jump_target_line);
+        report_error("Cannot seek to beginning of file");
+    } else {
+        report_error("Cannot seek to line number %n", {n});
+    }
+}
+
+// Shows the last screenful that ends at end.
+static void jp_show_end(FilePos end) {
+    mark_set_last();
+    pt_clear();
+    FilePos p = lr_backward_row(end);
+    if (p == NO_POS) {
+        jp_jump_to(0, screen_height - 1);
+        return;
+    }
+    jp_jump_to(p, screen_height - 1);
+    if (pt_get(ROW_AFTER_BOTTOM) != end) jp_repaint();
+}
+
+void jp_jump_end() {
+    if (in_length() == NO_POS) {
+        // An input of unknown length (a pipe) is read to its end a block at
+        // a time. When Ctrl-C stops that, the end of what was read is shown;
+        // the interrupt is consumed first (with -K it ends jorp), since the
+        // row readers give up while one is pending.
+        const unsigned char* bytes;
+        while (!jp_interrupted() && in_forw_span(&bytes) != END_OF_INPUT) {
+        }
+        if (jp_interrupted()) {
+            FilePos end = in_tell();
+            process_events();
+            jp_show_end(end);
+            return;
+        }
+    }
+    if (in_seek_end() != 0) {
+        report_error("Cannot seek to end of file");
+        return;
+    }
+    jp_show_end(in_tell());
+}
+
+void jp_repaint() {
+    ScreenAnchor anchor;
+    pt_anchor(&anchor);
+    pt_clear();
+    if (anchor.pos == NO_POS) anchor = ScreenAnchor{0, 1};
+    jp_jump_to(anchor.pos, anchor.row);
+}
