@@ -1,12 +1,32 @@
-// The command loop, interim form: it reads keys (pushed-back keys first)
-// and knows only `q`. Pending events are processed on each pass, so Ctrl-C
-// with -K ends jorp. The full loop with its command tables replaces it.
+// The command loop, interim form: each pass makes the screen current
+// (prepare_display), writes the ":" prompt on the bottom row and reads one
+// key (pushed-back keys first); a small table binds the movement keys to
+// the scrolling and jump functions. Pending events are processed on each
+// pass, so Ctrl-C with -K ends jorp. The full loop with its command tables
+// replaces it.
 #include "commands/command_loop.h"
 
 #include <vector>
 
 #include "core/keyboard.h"
 #include "core/startup.h"
+#include "display/jump.h"
+#include "display/position_table.h"
+#include "display/scroll.h"
+#include "input/buffer.h"
+#include "input/open_file.h"
+#include "options/option_table.h"
+#include "terminal/console.h"
+#include "terminal/output.h"
+
+// A special key: 224 and then its scan code, as one binding.
+constexpr int CL_SPECIAL = 0x100;
+constexpr int CL_SCAN_HOME = 71;
+constexpr int CL_SCAN_UP = 72;
+constexpr int CL_SCAN_PAGE_UP = 73;
+constexpr int CL_SCAN_END = 79;
+constexpr int CL_SCAN_DOWN = 80;
+constexpr int CL_SCAN_PAGE_DOWN = 81;
 
 int horiz_shift = 0;
 
@@ -28,10 +48,92 @@ static int cl_next_key() {
     return key;
 }
 
+void prepare_display() {
+    if (pt_all_empty()) {
+        if (initial_anchor.pos == NO_POS)
+            jp_jump_to(0, 1);
+        else
+            jp_jump_to(initial_anchor.pos, initial_anchor.row);
+        return;
+    }
+    if (!repaint_pending) return;
+    // A full repaint paints from the top, whatever -c says, and does not
+    // wait for a growing file.
+    int saved_clear = opt_clear_screen;
+    int saved_follow = follow_active;
+    opt_clear_screen = 1;
+    follow_active = 0;
+    if (repaint_pending == 2) {
+        reopen_current();
+        jp_jump_end();
+    }
+    jp_repaint();
+    opt_clear_screen = saved_clear;
+    follow_active = saved_follow;
+}
+
+static void cl_clear_for_action() {
+    con_lower_left();
+    con_clear_eol();
+    out_flush();
+}
+
+static void cl_page_forw() { sc_forward(opt_window_lines(), 0, 1); }
+static void cl_page_back() { sc_backward(opt_window_lines(), 0, 1); }
+static void cl_line_forw() { sc_forward(1, 0, 0); }
+static void cl_line_back() { sc_backward(1, 0, 0); }
+static void cl_goto_start() { jp_jump_line(1); }
+static void cl_goto_end() { jp_jump_end(); }
+static void cl_repaint() { jp_repaint(); }
+
+struct ClBinding {
+    int key;
+    void (*run)();
+};
+
+static const ClBinding CL_BINDINGS[] = {
+    {' ', cl_page_forw},  {CL_SPECIAL | CL_SCAN_PAGE_DOWN, cl_page_forw},
+    {'b', cl_page_back},  {CL_SPECIAL | CL_SCAN_PAGE_UP, cl_page_back},
+    {'j', cl_line_forw},  {CL_SPECIAL | CL_SCAN_DOWN, cl_line_forw},
+    {'k', cl_line_back},  {CL_SPECIAL | CL_SCAN_UP, cl_line_back},
+    {'g', cl_goto_start}, {CL_SPECIAL | CL_SCAN_HOME, cl_goto_start},
+    {'G', cl_goto_end},   {CL_SPECIAL | CL_SCAN_END, cl_goto_end},
+    {'r', cl_repaint},
+};
+
+static void cl_dispatch(int key) {
+    if (key == 'q') quit_program(0);
+    for (const ClBinding& b : CL_BINDINGS) {
+        if (b.key != key) continue;
+        cl_clear_for_action();
+        b.run();
+        return;
+    }
+    con_bell();
+}
+
+// The screen made current, and the prompt on the bottom row (after rows
+// just written the cursor is already there).
+static void cl_prompt() {
+    prepare_display();
+    if (!rows_written) {
+        con_lower_left();
+        con_clear_eol();
+    }
+    rows_written = 0;
+    out_putc(':');
+    con_clear_eol();
+}
+
 void command_loop() {
     for (;;) {
         process_events();
         if (exit_in_progress) quit_program(-1);
-        if (cl_next_key() == 'q') quit_program(0);
+        if (cl_pushed_back.empty()) cl_prompt();
+        if (pending_events) continue;
+        int key = cl_next_key();
+        if (key == READ_INTERRUPTED || pending_events) continue;
+        if (key == 224 && kbd_key_is_special()) key = CL_SPECIAL | cl_next_key();
+        cl_dispatch(key);
     }
 }

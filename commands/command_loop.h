@@ -3,6 +3,10 @@
 // queue of pushed-back keys that every key passes through.
 
 void command_loop();
+// Makes the screen current before a prompt: the first screen of a file
+// (from initial_anchor, else the start) when nothing is shown yet, or a
+// full repaint when repaint_pending asks for one.
+void prepare_display();
 void push_back_key(int key);
 void push_back_keys(const char* text);
 
