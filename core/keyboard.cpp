@@ -19,7 +19,7 @@
 #include "options/option_table.h"
 #include "platform/key_decoder.h"
 #include "platform/signals.h"
-#include "platform/terminal_modes.h"
+#include "platform/terminal.h"
 #include "terminal/console.h"
 
 // Bytes of an escape sequence count as one key only when they arrive within
@@ -56,7 +56,7 @@ void kbd_init() {
     kbd_scan_next = -1;
     kbd_partial_since = -1;
     kdec_init();
-    tmode_init();
+    term_init();
 }
 
 // The terminal as descriptor 0: /dev/tty, else the terminal that standard
@@ -78,8 +78,8 @@ void kbd_open() {
     close(0);
     kbd_open_terminal();
     keyboard_fd = 0;
-    tmode_save(keyboard_fd);
-    kdec_set_chars(tmode_erase_char(), tmode_kill_char());
+    term_save_modes(keyboard_fd);
+    kdec_set_chars(term_erase_char(), term_kill_char());
 }
 
 static long kbd_now_ms() {
@@ -142,7 +142,9 @@ int kbd_read_key() {
     }
 }
 
-int kbd_key_is_special() { return kbd_special; }
+int kbd_key_is_special() {
+    return kbd_special;
+}
 
 void kbd_raw_mode(int on) {
     if (on == kbd_raw_on) return;
@@ -150,9 +152,9 @@ void kbd_raw_mode(int on) {
     kill_line_key = 21;
     if (std_input_fd != 0 && keyboard_fd >= 0) {
         if (on) {
-            tmode_raw(keyboard_fd);
+            term_raw_mode(keyboard_fd);
         } else {
-            tmode_restore(keyboard_fd);
+            term_restore_modes(keyboard_fd);
         }
     }
     kbd_raw_on = on;
@@ -172,7 +174,7 @@ static void kbd_interrupt_handler(int) {
 static void kbd_exit_handler(int sig) {
     if (kbd_raw_on) {
         if (sig != SIGHUP) con_give_back();
-        tmode_restore(keyboard_fd);
+        term_restore_modes(keyboard_fd);
     }
     _exit(128 + sig);
 }
@@ -181,7 +183,7 @@ static void kbd_exit_handler(int sig) {
 static void kbd_continue_handler(int) {
     int saved_errno = errno;
     if (kbd_raw_on) {
-        tmode_raw(keyboard_fd);
+        term_raw_mode(keyboard_fd);
         pending_events = pending_events | PENDING_REPAINT;
     }
     errno = saved_errno;
@@ -198,7 +200,7 @@ static void kbd_stop_handler(int sig) {
     int saved_errno = errno;
     if (kbd_raw_on) {
         con_give_back();
-        tmode_restore(keyboard_fd);
+        term_restore_modes(keyboard_fd);
     }
     kbd_stopping = 1;
     psig_stop_self(sig);

@@ -27,27 +27,44 @@ constexpr unsigned char KDEC_ESC = 0x1b;
 
 constexpr int S = KDEC_SPECIAL;
 const KdecSequence KDEC_TABLE[] = {
-    {"\033[A", S | SCAN_UP},          {"\033OA", S | SCAN_UP},
-    {"\033[B", S | SCAN_DOWN},        {"\033OB", S | SCAN_DOWN},
-    {"\033[C", S | SCAN_RIGHT},       {"\033OC", S | SCAN_RIGHT},
-    {"\033[D", S | SCAN_LEFT},        {"\033OD", S | SCAN_LEFT},
-    {"\033[H", S | SCAN_HOME},        {"\033OH", S | SCAN_HOME},
-    {"\033[1~", S | SCAN_HOME},       {"\033[7~", S | SCAN_HOME},
-    {"\033[F", S | SCAN_END},         {"\033OF", S | SCAN_END},
-    {"\033[4~", S | SCAN_END},        {"\033[8~", S | SCAN_END},
-    {"\033[5~", S | SCAN_PAGE_UP},    {"\033[6~", S | SCAN_PAGE_DOWN},
-    {"\033[2~", S | SCAN_INSERT},     {"\033[3~", S | SCAN_DELETE},
-    {"\033[1;5D", S | SCAN_CTRL_LEFT}, {"\033[5D", S | SCAN_CTRL_LEFT},
-    {"\033Od", S | SCAN_CTRL_LEFT},   {"\033O5D", S | SCAN_CTRL_LEFT},
-    {"\033[1;5C", S | SCAN_CTRL_RIGHT}, {"\033[5C", S | SCAN_CTRL_RIGHT},
-    {"\033Oc", S | SCAN_CTRL_RIGHT},  {"\033O5C", S | SCAN_CTRL_RIGHT},
-    {"\033[3;5~", S | SCAN_CTRL_DELETE}, {"\033[3^", S | SCAN_CTRL_DELETE},
-    {"\033OP", S | SCAN_F1},          {"\033[11~", S | SCAN_F1},
-    {"\033[[A", S | SCAN_F1},         {"\033[Z", S | SCAN_SHIFT_TAB},
+    {"\033[A", S | SCAN_UP},
+    {"\033OA", S | SCAN_UP},
+    {"\033[B", S | SCAN_DOWN},
+    {"\033OB", S | SCAN_DOWN},
+    {"\033[C", S | SCAN_RIGHT},
+    {"\033OC", S | SCAN_RIGHT},
+    {"\033[D", S | SCAN_LEFT},
+    {"\033OD", S | SCAN_LEFT},
+    {"\033[H", S | SCAN_HOME},
+    {"\033OH", S | SCAN_HOME},
+    {"\033[1~", S | SCAN_HOME},
+    {"\033[7~", S | SCAN_HOME},
+    {"\033[F", S | SCAN_END},
+    {"\033OF", S | SCAN_END},
+    {"\033[4~", S | SCAN_END},
+    {"\033[8~", S | SCAN_END},
+    {"\033[5~", S | SCAN_PAGE_UP},
+    {"\033[6~", S | SCAN_PAGE_DOWN},
+    {"\033[2~", S | SCAN_INSERT},
+    {"\033[3~", S | SCAN_DELETE},
+    {"\033[1;5D", S | SCAN_CTRL_LEFT},
+    {"\033[5D", S | SCAN_CTRL_LEFT},
+    {"\033Od", S | SCAN_CTRL_LEFT},
+    {"\033O5D", S | SCAN_CTRL_LEFT},
+    {"\033[1;5C", S | SCAN_CTRL_RIGHT},
+    {"\033[5C", S | SCAN_CTRL_RIGHT},
+    {"\033Oc", S | SCAN_CTRL_RIGHT},
+    {"\033O5C", S | SCAN_CTRL_RIGHT},
+    {"\033[3;5~", S | SCAN_CTRL_DELETE},
+    {"\033[3^", S | SCAN_CTRL_DELETE},
+    {"\033OP", S | SCAN_F1},
+    {"\033[11~", S | SCAN_F1},
+    {"\033[[A", S | SCAN_F1},
+    {"\033[Z", S | SCAN_SHIFT_TAB},
     {"\033OM", '\r'},
 };
 
-}  // namespace
+} // namespace
 
 static std::string kdec_bytes;
 // Bytes at the front of kdec_bytes that timed out and go out as plain keys.
@@ -70,7 +87,9 @@ void kdec_feed(const unsigned char* bytes, size_t count) {
     kdec_bytes.append(reinterpret_cast<const char*>(bytes), count);
 }
 
-void kdec_expire() { kdec_plain = kdec_bytes.size(); }
+void kdec_expire() {
+    kdec_plain = kdec_bytes.size();
+}
 
 void kdec_discard() {
     kdec_bytes.clear();

@@ -13,9 +13,15 @@ static int psig_set(int sig, SigHandler handler) {
     return sigaction(sig, &action, nullptr) == 0 ? 0 : 1;
 }
 
-int psig_catch(int sig, SigHandler handler) { return psig_set(sig, handler); }
-int psig_ignore(int sig) { return psig_set(sig, SIG_IGN); }
-int psig_default(int sig) { return psig_set(sig, SIG_DFL); }
+int psig_catch(int sig, SigHandler handler) {
+    return psig_set(sig, handler);
+}
+int psig_ignore(int sig) {
+    return psig_set(sig, SIG_IGN);
+}
+int psig_default(int sig) {
+    return psig_set(sig, SIG_DFL);
+}
 
 int psig_is_ignored(int sig) {
     struct sigaction action = {};

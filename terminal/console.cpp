@@ -21,7 +21,7 @@
 #include "display/line_assembly.h"
 #include "display/position_table.h"
 #include "options/option_table.h"
-#include "platform/terminal_io.h"
+#include "platform/terminal.h"
 #include "terminal/output.h"
 
 constexpr int CON_MIN_ROWS = 2;
@@ -84,7 +84,7 @@ static int con_env_size(const char* name) {
 
 void con_size() {
     int rows = 0, cols = 0;
-    tio_size(1, &rows, &cols);
+    term_size(1, &rows, &cols);
     if (rows <= 0) rows = con_env_size("LINES");
     if (cols <= 0) cols = con_env_size("COLUMNS");
     if (rows <= 0) rows = 25;
@@ -100,7 +100,7 @@ void con_setup() {
 }
 
 static void con_raw_write(const char* bytes, size_t count) {
-    if (stdout_is_terminal) tio_write_all(1, bytes, count);
+    if (stdout_is_terminal) term_write_all(1, bytes, count);
 }
 
 static void con_u8_release(std::string* out);
@@ -113,25 +113,27 @@ static void con_emit(const char* bytes, size_t count) {
     held.append(bytes, count);
     con_raw_write(held.data(), held.size());
 }
-static void con_emit(const char* text) { con_emit(text, std::strlen(text)); }
+static void con_emit(const char* text) {
+    con_emit(text, std::strlen(text));
+}
 
 static void con_cursor_to(int row, int col) {
-    char buf[TIO_SEQ_MAX];
-    con_emit(buf, tio_cursor_to(buf, row, col));
+    char buf[TERM_SEQ_MAX];
+    con_emit(buf, term_cursor_to(buf, row, col));
     con_row = row;
     con_col = col;
 }
 
 static void con_use(ColorPair pair) {
-    char buf[TIO_SEQ_MAX];
-    con_emit(buf, tio_colors(buf, pair.fg, pair.bg));
+    char buf[TERM_SEQ_MAX];
+    con_emit(buf, term_colors(buf, pair.fg, pair.bg));
     con_current = pair;
 }
 
 // With -c the screen is painted from the top and the bottom row needs no
 // fill; otherwise a colour change on the bottom row colours the rest of it.
 static void con_bottom_row_fill() {
-    if (opt_clear_screen != 1 && con_row == screen_height - 1) con_emit(TIO_CLEAR_EOL);
+    if (opt_clear_screen != 1 && con_row == screen_height - 1) con_emit(TERM_CLEAR_EOL);
 }
 
 void con_open() {
@@ -149,7 +151,7 @@ void con_close() {
     con_use(color_at_start);
     if (color_at_start.bg == color_normal.bg) con_bottom_row_fill();
     if (con_row != screen_height - 1) con_cursor_to(screen_height - 1, 0);
-    con_emit(TIO_CLEAR_EOL);
+    con_emit(TERM_CLEAR_EOL);
     con_is_open = 0;
 }
 
@@ -183,18 +185,18 @@ void con_backspace() {
 
 void con_clear() {
     out_flush();
-    con_emit(TIO_CLEAR_SCREEN);
+    con_emit(TERM_CLEAR_SCREEN);
     con_row = con_col = 0;
 }
 
 void con_clear_eol() {
     out_flush();
-    con_emit(TIO_CLEAR_EOL);
+    con_emit(TERM_CLEAR_EOL);
 }
 
 void con_insert_top() {
     out_flush();
-    std::string seq = std::string(TIO_HOME) + TIO_INSERT_LINE + TIO_CLEAR_EOL;
+    std::string seq = std::string(TERM_HOME) + TERM_INSERT_LINE + TERM_CLEAR_EOL;
     con_emit(seq.data(), seq.size());
     con_row = con_col = 0;
 }
@@ -208,12 +210,12 @@ void con_clear_bottom() {
         con_col = 0;
     }
     if (con_attr == 0 || con_current == color_normal) {
-        con_emit(TIO_CLEAR_EOL);
+        con_emit(TERM_CLEAR_EOL);
         return;
     }
     ColorPair attr_colors = con_current;
     con_use(color_normal);
-    con_emit(TIO_CLEAR_EOL);
+    con_emit(TERM_CLEAR_EOL);
     con_use(attr_colors);
 }
 
@@ -259,7 +261,9 @@ void con_set_colors(int fg, int bg) {
     if (bg == color_normal.bg) con_bottom_row_fill();
 }
 
-CharAttr con_attr_in_effect() { return con_attr; }
+CharAttr con_attr_in_effect() {
+    return con_attr;
+}
 
 static void con_newline(std::string* out) {
     out->append("\r\n");
@@ -359,14 +363,15 @@ static void con_track(unsigned char c, std::string* out) {
 long con_write(const char* bytes, size_t count) {
     std::string out;
     out.reserve(count + 16);
-    for (size_t i = 0; i < count; i++) con_track(static_cast<unsigned char>(bytes[i]), &out);
+    for (size_t i = 0; i < count; i++)
+        con_track(static_cast<unsigned char>(bytes[i]), &out);
     if (!stdout_is_terminal) return static_cast<long>(count);
-    long written = tio_write_all(1, out.data(), out.size());
+    long written = term_write_all(1, out.data(), out.size());
     return written == static_cast<long>(out.size()) ? static_cast<long>(count) : -1;
 }
 
 void con_ring() {
-    if (stdout_is_terminal) tio_write_all(1, "\a", 1);
+    if (stdout_is_terminal) term_write_all(1, "\a", 1);
 }
 
 void con_bell() {
@@ -387,15 +392,15 @@ void con_edge_bell() {
 
 void con_flash() {
     out_flush();
-    con_emit(TIO_REVERSE_ON);
+    con_emit(TERM_REVERSE_ON);
     struct timespec wait = {0, CON_FLASH_NS};
     while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
     }
-    con_emit(TIO_REVERSE_OFF);
+    con_emit(TERM_REVERSE_OFF);
 }
 
 void con_give_back() {
-    if (con_is_open) tio_write_all(1, TIO_GIVE_BACK, sizeof TIO_GIVE_BACK - 1);
+    if (con_is_open) term_write_all(1, TERM_GIVE_BACK, sizeof TERM_GIVE_BACK - 1);
 }
 
 void con_resume() {

@@ -17,7 +17,7 @@
 #include "display/line_assembly.h"
 #include "display/scroll.h"
 #include "options/option_table.h"
-#include "platform/terminal_io.h"
+#include "platform/terminal.h"
 #include "terminal/console.h"
 
 constexpr int OUT_BUFFER_SIZE = 1024;
@@ -48,7 +48,9 @@ void out_init() {
     out_sgr_bits = 0;
 }
 
-static bool out_on_screen() { return display_started && stdout_is_terminal; }
+static bool out_on_screen() {
+    return display_started && stdout_is_terminal;
+}
 
 // Text written to the console; a short write leaves the screen to be
 // painted again.
@@ -87,9 +89,9 @@ static void out_sgr_apply(OutSgrState* st, int n) {
     static const struct {
         int number, set, clear;
     } OUT_SGR_BITS[] = {
-        {1, OUT_SGR_BOLD, 0},      {3, OUT_SGR_STANDOUT, 0},  {7, OUT_SGR_STANDOUT, 0},
-        {4, OUT_SGR_UNDERLINE, 0}, {5, OUT_SGR_BLINK, 0},     {6, OUT_SGR_BLINK, 0},
-        {22, 0, OUT_SGR_BOLD},     {23, 0, OUT_SGR_STANDOUT}, {27, 0, OUT_SGR_STANDOUT},
+        {1, OUT_SGR_BOLD, 0},       {3, OUT_SGR_STANDOUT, 0},  {7, OUT_SGR_STANDOUT, 0},
+        {4, OUT_SGR_UNDERLINE, 0},  {5, OUT_SGR_BLINK, 0},     {6, OUT_SGR_BLINK, 0},
+        {22, 0, OUT_SGR_BOLD},      {23, 0, OUT_SGR_STANDOUT}, {27, 0, OUT_SGR_STANDOUT},
         {24, 0, OUT_SGR_UNDERLINE},
     };
     for (const auto& b : OUT_SGR_BITS) {
@@ -117,7 +119,8 @@ static void out_sgr_apply(OutSgrState* st, int n) {
 // Values past two digits only need to be known as too large.
 static int out_sgr_number(int* s) {
     int i = *s;
-    while (i < out_fill && out_buffer[i] == ' ') i++;
+    while (i < out_fill && out_buffer[i] == ' ')
+        i++;
     bool negative = i < out_fill && out_buffer[i] == '-';
     if (i < out_fill && (out_buffer[i] == '-' || out_buffer[i] == '+')) i++;
     int start = i, n = 0;
@@ -232,7 +235,7 @@ void out_flush() {
     if (!out_on_screen()) {
         // When standard output is not a terminal it carries the copied input
         // alone; messages never mix into it.
-        long n = tio_write_all(2, out_buffer, static_cast<size_t>(out_fill));
+        long n = term_write_all(2, out_buffer, static_cast<size_t>(out_fill));
         if (n < out_fill) repaint_pending = 1;
         out_fill = 0;
         return;
@@ -253,7 +256,8 @@ void out_putc(int byte) {
 }
 
 void out_puts(const char* text) {
-    while (*text) out_putc(static_cast<unsigned char>(*text++));
+    while (*text)
+        out_putc(static_cast<unsigned char>(*text++));
 }
 
 static int out_put_text(const std::string& text) {
@@ -289,7 +293,8 @@ static int out_control_repr(unsigned char b) {
 static int out_outside_utf8(const unsigned char* p, int* written) {
     int n = u8_length(*p);
     bool whole = n > 1;
-    for (int i = 1; whole && i < n; i++) whole = p[i] >= 0x80 && p[i] < 0xc0;
+    for (int i = 1; whole && i < n; i++)
+        whole = p[i] >= 0x80 && p[i] < 0xc0;
     if (!whole || !u8_valid(p)) {
         *written += out_control_repr(*p);
         return 1;
@@ -299,7 +304,8 @@ static int out_outside_utf8(const unsigned char* p, int* written) {
         *written += out_put_text(cs_ucs_repr(c));
         return n;
     }
-    for (int i = 0; i < n; i++) out_putc(p[i]);
+    for (int i = 0; i < n; i++)
+        out_putc(p[i]);
     *written += 1;
     return n;
 }
@@ -326,13 +332,15 @@ int out_puts_outside(const char* text) {
 void out_decimal(int64_t number, char* text) {
     char digits[OUT_DECIMAL_MAX];
     int n = 0;
-    uint64_t magnitude = number < 0 ? 0 - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
+    uint64_t magnitude =
+        number < 0 ? 0 - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
     do {
         digits[n++] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
     if (number < 0) *text++ = '-';
-    while (n > 0) *text++ = digits[--n];
+    while (n > 0)
+        *text++ = digits[--n];
     *text = 0;
 }
 

@@ -23,7 +23,7 @@
 namespace {
 
 class KeyboardTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         startup_init();
         opt_table_init();
@@ -88,7 +88,8 @@ TEST_F(KeyboardTest, InterruptBreaksOffTheKeyRead) {
     signals_install(1);
     pthread_t reader = pthread_self();
     std::thread interrupter([reader] {
-        while (!read_in_progress) std::this_thread::yield();
+        while (!read_in_progress)
+            std::this_thread::yield();
         pthread_kill(reader, SIGINT);
     });
     EXPECT_EQ(kbd_read_key(), READ_INTERRUPTED);
@@ -123,4 +124,4 @@ TEST_F(KeyboardTest, RawModeTwiceDoesNothing) {
     EXPECT_EQ(erase_key, 0);
 }
 
-}  // namespace
+} // namespace

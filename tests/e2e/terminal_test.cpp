@@ -13,11 +13,12 @@
 namespace {
 
 class TerminalTest : public testing::Test {
-protected:
+  protected:
     TempDir dir;
     std::string file = dir.write("ten.txt", [] {
         std::string text;
-        for (int i = 1; i <= 10; i++) text += "line " + std::to_string(i) + "\n";
+        for (int i = 1; i <= 10; i++)
+            text += "line " + std::to_string(i) + "\n";
         return text;
     }());
 
@@ -80,11 +81,11 @@ TEST_F(TerminalTest, KeysComeFromTheTerminalWhenInputIsAPipe) {
 TEST_F(TerminalTest, UnknownSequenceEndingInQIsNoCommand) {
     PtyScreen jorp(run_on({file}));
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
-    jorp.send("\033[1;2q");  // an unknown CSI whose final byte is q
+    jorp.send("\033[1;2q"); // an unknown CSI whose final byte is q
     ASSERT_TRUE(jorp.wait_idle()) << "the sequence ran as keys";
-    jorp.send("\033");  // ESC alone: a key after about 50 ms, not a sequence
+    jorp.send("\033"); // ESC alone: a key after about 50 ms, not a sequence
     ASSERT_TRUE(jorp.wait_idle());
-    jorp.send("\033[Aq");  // Up and q typed together
+    jorp.send("\033[Aq"); // Up and q typed together
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
 
@@ -94,7 +95,7 @@ TEST_F(TerminalTest, CtrlCRingsAndReturnsToTheCommand) {
     jorp.send("\003");
     EXPECT_TRUE(jorp.wait_for([&] { return jorp.bells() == 1; }));
     ASSERT_TRUE(jorp.wait_idle());
-    jorp.send("\034");  // Ctrl-\ (SIGQUIT) is ignored while paging
+    jorp.send("\034"); // Ctrl-\ (SIGQUIT) is ignored while paging
     ASSERT_TRUE(jorp.wait_idle());
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
@@ -129,8 +130,9 @@ TEST_F(TerminalTest, CtrlZGivesTheShellTheTerminal) {
     PtyRun run;
     run.program = "/bin/sh";
     run.cwd = dir.path();
-    run.args = {"-c", std::string("set -m; stty -a > before; '") + JORP_BINARY + "' '" + file +
-                          "'; stty -a > stopping; mv stopping stopped; fg >/dev/null; echo status=$?"};
+    run.args = {"-c",
+                std::string("set -m; stty -a > before; '") + JORP_BINARY + "' '" + file +
+                    "'; stty -a > stopping; mv stopping stopped; fg >/dev/null; echo status=$?"};
     PtyScreen shell(run);
     pid_t jorp = shell.find_process("jorp");
     ASSERT_NE(jorp, 0);
@@ -142,8 +144,10 @@ TEST_F(TerminalTest, CtrlZGivesTheShellTheTerminal) {
     ASSERT_TRUE(shell.wait_canonical(false)) << "fg did not take the terminal again";
     ASSERT_TRUE(shell.wait_idle(5000, jorp)) << shell.dump();
     ScreenGrid repainted;
-    for (int i = 1; i <= 10; i++) repainted.rows.push_back("line " + std::to_string(i));
-    while (repainted.rows.size() < 23) repainted.rows.push_back("~");
+    for (int i = 1; i <= 10; i++)
+        repainted.rows.push_back("line " + std::to_string(i));
+    while (repainted.rows.size() < 23)
+        repainted.rows.push_back("~");
     repainted.rows.push_back(":");
     repainted.cursor_row = 23;
     repainted.cursor_col = 1;
@@ -154,4 +158,4 @@ TEST_F(TerminalTest, CtrlZGivesTheShellTheTerminal) {
     EXPECT_EQ(shell.stty(), shell.stty_at_start());
 }
 
-}  // namespace
+} // namespace

@@ -118,4 +118,4 @@ TEST(KeyDecoder, EndlessSequenceIsSwallowedNotHeld) {
     EXPECT_EQ(kdec_next(), 'x');
 }
 
-}  // namespace
+} // namespace

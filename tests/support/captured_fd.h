@@ -5,7 +5,7 @@
 #include <string>
 
 class CapturedFd {
-public:
+  public:
     explicit CapturedFd(int fd);
     ~CapturedFd();
     CapturedFd(const CapturedFd&) = delete;
@@ -13,7 +13,7 @@ public:
     // Everything written so far; the next call returns only what follows.
     std::string take();
 
-private:
+  private:
     int fd_;
     int saved_;
     int file_;

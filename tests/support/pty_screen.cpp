@@ -39,7 +39,8 @@ std::string slurp(const std::string& path) {
 
 std::vector<char*> c_strings(std::vector<std::string>& strings) {
     std::vector<char*> out;
-    for (std::string& s : strings) out.push_back(s.data());
+    for (std::string& s : strings)
+        out.push_back(s.data());
     out.push_back(nullptr);
     return out;
 }
@@ -108,13 +109,14 @@ std::string run_stty(int slave) {
     std::string out;
     char buf[1024];
     ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<size_t>(n));
     close(fds[0]);
     waitpid(pid, nullptr, 0);
     return out;
 }
 
-}  // namespace
+} // namespace
 
 struct PtyCallbacks {
     static int bell(void* user) {
@@ -137,16 +139,15 @@ struct PtyCallbacks {
 
 static const VTermScreenCallbacks PTY_SCREEN_CALLBACKS = {
     nullptr, nullptr, nullptr, PtyCallbacks::settermprop, PtyCallbacks::bell,
-    nullptr, nullptr,  nullptr,
+    nullptr, nullptr, nullptr,
 };
 
 PtyScreen::PtyScreen(const PtyRun& run) : rows_(run.rows), cols_(run.cols) {
     char home_template[] = "/tmp/jorp-home-XXXXXX";
     if (mkdtemp(home_template)) home_ = home_template;
-    bool utf8 = run.lang.find("UTF-8") != std::string::npos ||
-                run.lang.find("utf8") != std::string::npos ||
-                run.lang.find("utf-8") != std::string::npos ||
-                run.lang.find("UTF8") != std::string::npos;
+    bool utf8 =
+        run.lang.find("UTF-8") != std::string::npos || run.lang.find("utf8") != std::string::npos ||
+        run.lang.find("utf-8") != std::string::npos || run.lang.find("UTF8") != std::string::npos;
     vt_ = vterm_new(rows_, cols_);
     vterm_set_utf8(vt_, utf8);
     screen_ = vterm_obtain_screen(vt_);
@@ -167,11 +168,11 @@ PtyScreen::PtyScreen(const PtyRun& run) : rows_(run.rows), cols_(run.cols) {
     std::vector<std::string> argv_strings = {run.program};
     argv_strings.insert(argv_strings.end(), run.args.begin(), run.args.end());
     std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "HOME=" + home_,
-                                            "LANG=" + run.lang, "TERM=xterm",
-                                            "PAGER=cat"};
+                                            "LANG=" + run.lang, "TERM=xterm", "PAGER=cat"};
     // A sanitizer build reports the same way in the program as in the test.
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-        if (const char* value = getenv(name)) env_strings.push_back(std::string(name) + "=" + value);
+        if (const char* value = getenv(name))
+            env_strings.push_back(std::string(name) + "=" + value);
     }
     env_strings.insert(env_strings.end(), run.env.begin(), run.env.end());
     std::vector<char*> argv = c_strings(argv_strings);
@@ -182,7 +183,8 @@ PtyScreen::PtyScreen(const PtyRun& run) : rows_(run.rows), cols_(run.cols) {
         int slave = dup(slave_);
         if (login_tty(slave) != 0) _exit(126);
         if (piped_input >= 0) dup2(piped_input, 0);
-        for (int fd = 3; fd < 256; fd++) close(fd);
+        for (int fd = 3; fd < 256; fd++)
+            close(fd);
         if (!run.cwd.empty() && chdir(run.cwd.c_str()) != 0) _exit(126);
         ::signal(SIGPIPE, SIG_DFL);
         execve(argv[0], argv.data(), envp.data());
@@ -216,7 +218,7 @@ void PtyScreen::send(const std::string& bytes) {
         if (n > 0) {
             done += static_cast<size_t>(n);
         } else if (n < 0 && errno == EAGAIN) {
-            pump(10);  // the program is not reading; let its output drain
+            pump(10); // the program is not reading; let its output drain
         } else if (n < 0 && errno != EINTR) {
             return;
         }
@@ -400,7 +402,9 @@ int PtyScreen::cursor_col() const {
     return pos.col;
 }
 
-std::string PtyScreen::stty() const { return run_stty(slave_); }
+std::string PtyScreen::stty() const {
+    return run_stty(slave_);
+}
 
 bool PtyScreen::canonical() const {
     struct termios t;
@@ -409,14 +413,16 @@ bool PtyScreen::canonical() const {
 
 std::string PtyScreen::dump() const {
     std::string out;
-    for (int r = 0; r < rows_; r++) out += "  \"" + row(r) + "\",\n";
+    for (int r = 0; r < rows_; r++)
+        out += "  \"" + row(r) + "\",\n";
     return out;
 }
 
 std::string describe(const CellAttrs& a) {
     auto color = [](int c) {
         return c == PTY_DEFAULT ? std::string("default")
-                                : c == PTY_OTHER ? std::string("other") : std::to_string(c);
+               : c == PTY_OTHER ? std::string("other")
+                                : std::to_string(c);
     };
     std::string out = "fg=" + color(a.fg) + " bg=" + color(a.bg);
     if (a.bold) out += " bold";
@@ -446,7 +452,8 @@ char want_letter(const ScreenGrid& want, int r, int c) {
 
 bool grid_matches(const PtyScreen& screen, const ScreenGrid& want) {
     for (int r = 0; r < screen.rows(); r++) {
-        std::string expected = r < static_cast<int>(want.rows.size()) ? want.rows[static_cast<size_t>(r)] : "";
+        std::string expected =
+            r < static_cast<int>(want.rows.size()) ? want.rows[static_cast<size_t>(r)] : "";
         size_t end = expected.find_last_not_of(' ');
         expected = end == std::string::npos ? "" : expected.substr(0, end + 1);
         if (screen.row(r) != expected) return false;
@@ -488,20 +495,22 @@ std::string grid_dump(const PtyScreen& screen, const ScreenGrid& want) {
         out += "    \"" + (end == std::string::npos ? "" : letters.substr(0, end + 1)) + "\",\n";
     }
     out += "  }\n  legend:\n";
-    for (const auto& [l, attrs] : legend) out += std::string("    ") + l + " = " + describe(attrs) + "\n";
+    for (const auto& [l, attrs] : legend)
+        out += std::string("    ") + l + " = " + describe(attrs) + "\n";
     out += "  cursor = " + std::to_string(screen.cursor_row()) + ", " +
            std::to_string(screen.cursor_col()) + "\n";
     return out;
 }
 
-}  // namespace
+} // namespace
 
 testing::AssertionResult screen_is(PtyScreen& screen, const ScreenGrid& want, int timeout_ms) {
     auto start = Clock::now();
     for (;;) {
         if (grid_matches(screen, want)) return testing::AssertionSuccess();
         if (elapsed_ms(start) > timeout_ms) {
-            return testing::AssertionFailure() << "after " << timeout_ms << " ms, " << grid_dump(screen, want);
+            return testing::AssertionFailure()
+                   << "after " << timeout_ms << " ms, " << grid_dump(screen, want);
         }
         screen.pump(10);
     }

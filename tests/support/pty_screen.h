@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 struct PtyRun {
-    std::vector<std::string> args;  // after argv[0]
-    std::vector<std::string> env;   // NAME=value, added to a clean environment
+    std::vector<std::string> args; // after argv[0]
+    std::vector<std::string> env;  // NAME=value, added to a clean environment
     int rows = 24;
     int cols = 80;
     // LANG of the program; the terminal decodes UTF-8 when it names UTF-8.
@@ -26,7 +26,7 @@ struct PtyRun {
     // ("cmd | jorp"); otherwise it is the terminal.
     std::string stdin_command;
     std::string program = JORP_BINARY;
-    std::string cwd;  // empty: the test's own
+    std::string cwd; // empty: the test's own
 };
 
 // A cell colour: the terminal's palette index 0..15 (ANSI order: 1 red,
@@ -47,12 +47,12 @@ struct CellAttrs {
 std::string describe(const CellAttrs& a);
 
 struct Cell {
-    std::string text;  // UTF-8; empty for the right half of a wide character
+    std::string text; // UTF-8; empty for the right half of a wide character
     CellAttrs attrs;
 };
 
 class PtyScreen {
-public:
+  public:
     explicit PtyScreen(const PtyRun& run);
     ~PtyScreen();
     PtyScreen(const PtyScreen&) = delete;
@@ -90,7 +90,7 @@ public:
     int wait_exit(int timeout_ms = 5000);
     bool exited() const { return status_ >= 0; }
 
-    std::string row(int r) const;  // trailing blanks removed
+    std::string row(int r) const; // trailing blanks removed
     Cell cell(int r, int c) const;
     bool contains(const std::string& text) const;
     int cursor_row() const;
@@ -109,7 +109,7 @@ public:
     // Every row, one per line, for failure messages.
     std::string dump() const;
 
-private:
+  private:
     bool blocked_reading_terminal(pid_t who) const;
     pid_t descendant(pid_t parent, const std::string& comm) const;
     int unread_input() const;

@@ -15,7 +15,7 @@
 namespace {
 
 class ConsoleTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         opt_table_init();
         cs_init();
@@ -36,18 +36,22 @@ TEST(ConsoleSize, FromTheEnvironmentWhenTheTerminalSaysNothing) {
         int height, width;
     };
     const Case cases[] = {
-        {"40", "132", 40, 132},
-        {nullptr, nullptr, 25, 80},
-        {"0", "-5", 25, 80},
-        {"abc", "12x", 25, 80},
-        {"1", "3", 2, 10},
-        {"99999999999999999999", "70000", 0xffff, 0xffff},
+        {"40", "132", 40, 132}, {nullptr, nullptr, 25, 80},
+        {"0", "-5", 25, 80},    {"abc", "12x", 25, 80},
+        {"1", "3", 2, 10},      {"99999999999999999999", "70000", 0xffff, 0xffff},
     };
     CapturedFd not_a_terminal(1);
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.lines ? c.lines : "unset") + " x " + (c.columns ? c.columns : "unset"));
-        if (c.lines) setenv("LINES", c.lines, 1); else unsetenv("LINES");
-        if (c.columns) setenv("COLUMNS", c.columns, 1); else unsetenv("COLUMNS");
+        SCOPED_TRACE(std::string(c.lines ? c.lines : "unset") + " x " +
+                     (c.columns ? c.columns : "unset"));
+        if (c.lines)
+            setenv("LINES", c.lines, 1);
+        else
+            unsetenv("LINES");
+        if (c.columns)
+            setenv("COLUMNS", c.columns, 1);
+        else
+            unsetenv("COLUMNS");
         con_size();
         EXPECT_EQ(screen_height, c.height);
         EXPECT_EQ(screen_width, c.width);
@@ -149,8 +153,11 @@ TEST_F(ConsoleTest, Utf8WidthsDecideTheWrap) {
     con_write("aaaaaaaaa\xe4\xb8\xad", 12);
     EXPECT_EQ(screen.take(), "aaaaaaaaa\r\n\xe4\xb8\xad");
     // A composing accent takes no column; the row is full after 8 more.
-    con_write("e\xcc\x81" "bcdefgh", 10);
-    EXPECT_EQ(screen.take(), "e\xcc\x81" "bcdefgh\r\n");
+    con_write("e\xcc\x81"
+              "bcdefgh",
+              10);
+    EXPECT_EQ(screen.take(), "e\xcc\x81"
+                             "bcdefgh\r\n");
     // A character cut between two writes is held until it is whole.
     con_write("aaaaaaaaa\xe4", 10);
     EXPECT_EQ(screen.take(), "aaaaaaaaa");
@@ -167,7 +174,7 @@ TEST_F(ConsoleTest, BottomRowFill) {
     con_lower_left();
     screen.take();
     con_attr_on(CA_STANDOUT);
-    EXPECT_EQ(screen.take(), "\033[0;97;104m");  // its background is not the normal one
+    EXPECT_EQ(screen.take(), "\033[0;97;104m"); // its background is not the normal one
     con_attr_off();
     EXPECT_EQ(screen.take(), "\033[0;39;49m\033[K");
     opt_clear_screen = 1;
@@ -193,7 +200,7 @@ TEST_F(ConsoleTest, ClearBottomInNormalColours) {
 
 TEST_F(ConsoleTest, CloseRestoresColoursOnTheBottomRow) {
     con_close();
-    EXPECT_EQ(screen.take(), "");  // not open
+    EXPECT_EQ(screen.take(), ""); // not open
     con_open();
     EXPECT_EQ(screen.take(), "\033[0;39;49m");
     con_attr_on(CA_BOLD);
@@ -201,7 +208,7 @@ TEST_F(ConsoleTest, CloseRestoresColoursOnTheBottomRow) {
     con_close();
     EXPECT_EQ(screen.take(), "\033[0;96;40mx\033[0;39;49m\033[24;1H\033[K");
     con_give_back();
-    EXPECT_EQ(screen.take(), "");  // closed: nothing to give back
+    EXPECT_EQ(screen.take(), ""); // closed: nothing to give back
 }
 
 TEST_F(ConsoleTest, GiveBackWhileOpen) {
@@ -234,4 +241,4 @@ TEST_F(ConsoleTest, NothingReachesAStandardOutputThatIsNoTerminal) {
     EXPECT_EQ(screen.take(), "");
 }
 
-}  // namespace
+} // namespace

@@ -19,7 +19,7 @@
 namespace {
 
 class OutputTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         opt_table_init();
         cs_init();
@@ -32,7 +32,8 @@ protected:
         screen_width = 80;
     }
     std::string shown(const std::string& bytes) {
-        for (unsigned char c : bytes) out_putc(c);
+        for (unsigned char c : bytes)
+            out_putc(c);
         out_flush();
         return screen.take();
     }
@@ -131,10 +132,17 @@ TEST_F(OutputTest, FormatArguments) {
         int written;
     };
     const Case cases[] = {
-        {"line number zero", "Cannot seek to line number %n", {0}, "Cannot seek to line number 0", 28},
+        {"line number zero",
+         "Cannot seek to line number %n",
+         {0},
+         "Cannot seek to line number 0",
+         28},
         {"unknown conversion takes nothing", "a%qb%d", {5}, "ab5", 3},
-        {"64-bit numbers", "%d %d", {INT64_MAX, INT64_MIN},
-         "9223372036854775807 -9223372036854775808", 40},
+        {"64-bit numbers",
+         "%d %d",
+         {INT64_MAX, INT64_MIN},
+         "9223372036854775807 -9223372036854775808",
+         40},
         {"text", "[%s]", {"name"}, "[name]", 6},
         {"missing argument", "%s.", {}, ".", 1},
     };
@@ -142,9 +150,15 @@ TEST_F(OutputTest, FormatArguments) {
         SCOPED_TRACE(c.name);
         int n = 0;
         switch (c.args.size()) {
-        case 0: n = out_printf(c.format); break;
-        case 1: n = out_printf(c.format, {c.args[0]}); break;
-        default: n = out_printf(c.format, {c.args[0], c.args[1]}); break;
+        case 0:
+            n = out_printf(c.format);
+            break;
+        case 1:
+            n = out_printf(c.format, {c.args[0]});
+            break;
+        default:
+            n = out_printf(c.format, {c.args[0], c.args[1]});
+            break;
         }
         out_flush();
         EXPECT_EQ(screen.take(), c.output);
@@ -162,10 +176,17 @@ TEST_F(OutputTest, OutsideTextCannotDriveTheTerminal) {
     const Case cases[] = {
         {"escape in ascii", "ascii", "a\033[31mb", "aESC[31mb"},
         {"bell and DEL in ascii", "ascii", "\a\x7f", "^G^?"},
-        {"C1 byte outside UTF-8", "iso8859", "\x9b" "2J", "<9B>2J"},
-        {"C1 code point in UTF-8", "utf-8", "\xc2\x9b" "2J", "<U+009B>2J"},
+        {"C1 byte outside UTF-8", "iso8859",
+         "\x9b"
+         "2J",
+         "<9B>2J"},
+        {"C1 code point in UTF-8", "utf-8",
+         "\xc2\x9b"
+         "2J",
+         "<U+009B>2J"},
         {"malformed UTF-8", "utf-8", "\xff\xe4\xb8", "<FF><E4><B8>"},
-        {"letters in UTF-8 untouched", "utf-8", "caf\xc3\xa9 \xe4\xb8\xad", "caf\xc3\xa9 \xe4\xb8\xad"},
+        {"letters in UTF-8 untouched", "utf-8", "caf\xc3\xa9 \xe4\xb8\xad",
+         "caf\xc3\xa9 \xe4\xb8\xad"},
         {"control bytes a definition calls printable", nullptr, "\033\x9b", "^[<9B>"},
     };
     for (const Case& c : cases) {
@@ -183,7 +204,8 @@ void assemble_row() {
     la_begin_line();
     la_put_margin(0);
     FilePos pos = 0;
-    for (unsigned char c : std::string("ab\bbc")) la_append_byte(c, pos++);
+    for (unsigned char c : std::string("ab\bbc"))
+        la_append_byte(c, pos++);
     la_finish_line(1, 1);
 }
 
@@ -229,7 +251,7 @@ TEST_F(OutputTest, ErrorOnTheBottomRowWaitsForAKey) {
     report_error("%s", {"0123456789abc"});
     std::string out = screen.take();
     EXPECT_NE(out.find("\033[0;97;104m0123456789abc  (press RETURN)"), std::string::npos) << out;
-    EXPECT_EQ(repaint_pending, 1);  // 13 + 17 columns do not fit in 30
+    EXPECT_EQ(repaint_pending, 1); // 13 + 17 columns do not fit in 30
     close(fds[0]);
     close(fds[1]);
 }
@@ -240,7 +262,8 @@ TEST_F(OutputTest, NoticeIsClearedByTheNextText) {
     EXPECT_NE(out.find("Counting... (interrupt to abort)"), std::string::npos) << out;
     out_putc('x');
     out_flush();
-    EXPECT_EQ(screen.take(), "\r\033[K" "x");
+    EXPECT_EQ(screen.take(), "\r\033[K"
+                             "x");
 }
 
-}  // namespace
+} // namespace

@@ -1,0 +1,137 @@
+// The terminal: termios modes of the keyboard (what the terminal was set to
+// when jorp took it, given back on every exit path, and the raw mode used
+// while paging), its size and the escape sequences jorp writes to it.
+// Colours arrive as PC console numbers (0 black, 1 blue, 2 green, 3 cyan,
+// 4 red, ...) and leave as ANSI SGR numbers, bright ones as 90-97 / 100-107.
+#include "platform/terminal.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+static struct termios term_saved;
+static struct termios term_raw_settings;
+static volatile int term_have_saved = 0;
+
+void term_init() {
+    term_have_saved = 0;
+}
+
+struct termios term_raw_from(const struct termios& saved) {
+    struct termios raw = saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+    raw.c_lflag |= ISIG;
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+int term_save_modes(int fd) {
+    struct termios now;
+    if (tcgetattr(fd, &now) != 0) return 1;
+    term_saved = now;
+    term_raw_settings = term_raw_from(now);
+    term_have_saved = 1;
+    return 0;
+}
+
+// TCSADRAIN: what jorp wrote reaches the screen before the mode changes.
+static int term_apply(int fd, const struct termios* settings) {
+    if (!term_have_saved) return 1;
+    int saved_errno = errno;
+    int r;
+    do {
+        r = tcsetattr(fd, TCSADRAIN, settings);
+    } while (r != 0 && errno == EINTR);
+    errno = saved_errno;
+    return r == 0 ? 0 : 1;
+}
+
+int term_raw_mode(int fd) {
+    return term_apply(fd, &term_raw_settings);
+}
+int term_restore_modes(int fd) {
+    return term_apply(fd, &term_saved);
+}
+
+static int term_char(int index) {
+    if (!term_have_saved) return -1;
+    cc_t c = term_saved.c_cc[index];
+    return c == _POSIX_VDISABLE ? -1 : c;
+}
+
+int term_erase_char() {
+    return term_char(VERASE);
+}
+int term_kill_char() {
+    return term_char(VKILL);
+}
+
+static const int TERM_PC_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void term_size(int fd, int* rows, int* cols) {
+    struct winsize size = {};
+    *rows = *cols = 0;
+    if (ioctl(fd, TIOCGWINSZ, &size) != 0) return;
+    *rows = size.ws_row;
+    *cols = size.ws_col;
+}
+
+long term_write_all(int fd, const char* bytes, size_t count) {
+    int saved_errno = errno;
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = write(fd, bytes + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    errno = saved_errno;
+    return static_cast<long>(done);
+}
+
+static size_t term_number(char* buf, unsigned value) {
+    char digits[12];
+    size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (size_t i = 0; i < n; i++)
+        buf[i] = digits[n - 1 - i];
+    return n;
+}
+
+size_t term_cursor_to(char* buf, int row, int col) {
+    size_t n = 0;
+    buf[n++] = '\033';
+    buf[n++] = '[';
+    n += term_number(buf + n, static_cast<unsigned>(row < 0 ? 1 : row + 1));
+    buf[n++] = ';';
+    n += term_number(buf + n, static_cast<unsigned>(col < 0 ? 1 : col + 1));
+    buf[n++] = 'H';
+    return n;
+}
+
+// The SGR number of a colour: base (30 or 40) for the dark eight, base + 60
+// for the bright ones, base + 9 for the terminal's default.
+static unsigned term_sgr_color(int color, unsigned base) {
+    if (color == TERM_DEFAULT_COLOR) return base + 9;
+    unsigned pc = static_cast<unsigned>(color) & 15;
+    return base + (pc & 8 ? 60 : 0) + static_cast<unsigned>(TERM_PC_TO_ANSI[pc & 7]);
+}
+
+size_t term_colors(char* buf, int fg, int bg) {
+    size_t n = 0;
+    buf[n++] = '\033';
+    buf[n++] = '[';
+    buf[n++] = '0';
+    buf[n++] = ';';
+    n += term_number(buf + n, term_sgr_color(fg, 30));
+    buf[n++] = ';';
+    n += term_number(buf + n, term_sgr_color(bg, 40));
+    buf[n++] = 'm';
+    return n;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The terminal as jorp drives it: the modes of the keyboard descriptor (the
+// settings found when jorp took it, and the raw mode it pages in), the
+// screen's size, whole writes, and the few ECMA-48 / xterm sequences jorp
+// uses. Everything here is async-signal-safe except term_save_modes, so
+// the signal handlers can give the terminal back.
+
+#include <termios.h>
+
+#include <cstddef>
+
+// Modes.
+
+// Remembers the settings of fd as the ones to give back. 0 done, 1 when fd
+// is not a terminal (the switches then do nothing).
+int term_save_modes(int fd);
+// Raw mode: no ICANON, ECHO, ICRNL or IXON; ISIG kept so that Ctrl-C and
+// Ctrl-Z still raise signals; one byte at a time. 0 done, 1 failed.
+int term_raw_mode(int fd);
+// Back to the saved settings. 0 done, 1 failed.
+int term_restore_modes(int fd);
+// The saved erase (VERASE) and kill (VKILL) characters; -1 when there is
+// none (nothing saved, or the character disabled).
+int term_erase_char();
+int term_kill_char();
+// The raw settings made from saved ones; pure, for tests.
+struct termios term_raw_from(const struct termios& saved);
+
+// Screen.
+
+// Colour number of the terminal's own default colour (SGR 39 / 49).
+constexpr int TERM_DEFAULT_COLOR = -1;
+// Room any sequence built here needs.
+constexpr size_t TERM_SEQ_MAX = 32;
+
+constexpr char TERM_CLEAR_EOL[] = "\033[K";
+constexpr char TERM_CLEAR_SCREEN[] = "\033[H\033[2J";
+constexpr char TERM_HOME[] = "\033[H";
+constexpr char TERM_INSERT_LINE[] = "\033[L";
+constexpr char TERM_REVERSE_ON[] = "\033[?5h";
+constexpr char TERM_REVERSE_OFF[] = "\033[?5l";
+// Cancels a sequence the terminal may be in the middle of, resets colours
+// and reverse video, and leaves the cursor at the start of the bottom row,
+// cleared: the terminal as a shell expects it back.
+constexpr char TERM_GIVE_BACK[] = "\030\033[0m\033[?5l\033[999;1H\033[K";
+
+// Rows and columns from TIOCGWINSZ on fd; 0 for what the terminal does not
+// report.
+void term_size(int fd, int* rows, int* cols);
+// Writes every byte (short writes continued, EINTR retried); the number
+// written. Async-signal-safe.
+long term_write_all(int fd, const char* bytes, size_t count);
+// CUP to a 0-based row and column; the length written into buf.
+size_t term_cursor_to(char* buf, int row, int col);
+// SGR for a colour pair: console colour numbers 0..15 (PC order, taken
+// modulo 16) or TERM_DEFAULT_COLOR; other attributes are reset.
+size_t term_colors(char* buf, int fg, int bg);
+
+void term_init();
