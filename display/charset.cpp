@@ -375,25 +375,32 @@ long u8_decode(const unsigned char* s) {
     return c;
 }
 
+// The UTF-8 forms: values below the limit take this many bytes, and the
+// lead byte carries these marker bits.
+struct CsUtf8Form {
+    unsigned long below;
+    int length;
+    unsigned char lead;
+};
+
+static const CsUtf8Form CS_UTF8_FORMS[] = {
+    {0x800, 2, 0xC0}, {0x10000, 3, 0xE0}, {0x200000, 4, 0xF0}, {0x4000000, 5, 0xF8}, {0x80000000UL, 6, 0xFC},
+};
+
 void u8_encode(long c, unsigned char** p) {
     if (!cs_utf8_active || (c >= 0 && c < 0x80)) {
         *(*p)++ = static_cast<unsigned char>(c);
         return;
     }
     unsigned long u = c < 0 || c >= 0x80000000L ? 0xFFFDUL : static_cast<unsigned long>(c);
-    int n;
-    unsigned char lead;
-    if (u < 0x800) n = 2, lead = 0xC0;
-    else if (u <= 0xFFFF) n = 3, lead = 0xE0;
-    else if (u <= 0x1FFFFF) n = 4, lead = 0xF0;
-    else if (u < 0x4000000) n = 5, lead = 0xF8;
-    else n = 6, lead = 0xFC;
-    for (int i = n - 1; i > 0; --i) {
+    const CsUtf8Form* form = CS_UTF8_FORMS;
+    while (u >= form->below) ++form;
+    for (int i = form->length - 1; i > 0; --i) {
         (*p)[i] = static_cast<unsigned char>(0x80 | (u & 0x3F));
         u >>= 6;
     }
-    (*p)[0] = static_cast<unsigned char>(lead | u);
-    *p += n;
+    (*p)[0] = static_cast<unsigned char>(form->lead | u);
+    *p += form->length;
 }
 
 void u8_encode(long c, char** p) {
