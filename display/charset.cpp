@@ -82,8 +82,8 @@ constexpr size_t CS_REPR_MAX = 31;
 constexpr int CS_FORMAT_FIELD_MAX = 999;
 
 static CharClass cs_char_class[256];
-static CsFormat cs_byte_format;
-static CsFormat cs_ucs_format;
+static CsFormat cs_byte_format{"<%02X>", 0};
+static CsFormat cs_ucs_format{"<U+%04lX>", 1};
 
 int cs_utf8_active = 0;
 CharAttr cs_binary_attr = CA_STANDOUT;

@@ -7,6 +7,7 @@
 #include "display/line_assembly.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -54,8 +55,6 @@ static size_t la_esc_start = LA_NONE;
 // Cells from the margin up to here are escape sequences kept by earlier
 // shifts; a shift need not walk them again.
 static size_t la_kept_end = 0;
-static bool la_end_chars[128];
-static bool la_mid_chars[128];
 
 static int la_raw() { return opt_raw_control_chars == 1; }
 static int la_ansi() { return opt_raw_control_chars == 2; }
@@ -73,23 +72,30 @@ int attr_equivalent(CharAttr a, CharAttr b) { return attr_effective(a) == attr_e
 
 // Control bytes never join a sequence, whatever the variable says: they are
 // shown by their printable form, and ESC always starts a new sequence.
-static void la_take_chars(bool* set, const char* value, const char* fallback) {
+static std::array<bool, 128> la_char_set(const char* value, const char* fallback) {
     if (value == nullptr || *value == '\0') value = fallback;
-    std::fill(set, set + 128, false);
+    std::array<bool, 128> set{};
     for (const unsigned char* s = reinterpret_cast<const unsigned char*>(value); *s; ++s)
         if (*s >= 0x20 && *s < 0x7F) set[*s] = true;
+    return set;
 }
 
-int la_is_ansi_end(int c) { return c >= 0 && c < 128 && la_end_chars[c]; }
+// The defaults hold until la_init reads the variables.
+static std::array<bool, 128> la_end_chars = la_char_set(nullptr, LA_DEFAULT_END_CHARS);
+static std::array<bool, 128> la_mid_chars = la_char_set(nullptr, LA_DEFAULT_MID_CHARS);
 
-int la_is_ansi_mid(int c) { return c >= 0 && c < 128 && !la_end_chars[c] && la_mid_chars[c]; }
+int la_is_ansi_end(int c) { return c >= 0 && c < 128 && la_end_chars[static_cast<size_t>(c)]; }
+
+int la_is_ansi_mid(int c) {
+    return c >= 0 && c < 128 && !la_end_chars[static_cast<size_t>(c)] && la_mid_chars[static_cast<size_t>(c)];
+}
 
 // ---------------------------------------------------------------------------
 // The arrays
 
 void la_init() {
-    la_take_chars(la_end_chars, env_var_value("JORPANSIENDCHARS"), LA_DEFAULT_END_CHARS);
-    la_take_chars(la_mid_chars, env_var_value("JORPANSIMIDCHARS"), LA_DEFAULT_MID_CHARS);
+    la_end_chars = la_char_set(env_var_value("JORPANSIENDCHARS"), LA_DEFAULT_END_CHARS);
+    la_mid_chars = la_char_set(env_var_value("JORPANSIMIDCHARS"), LA_DEFAULT_MID_CHARS);
     std::free(la_text);
     std::free(la_attr);
     la_cap = LA_INITIAL_CAPACITY;
