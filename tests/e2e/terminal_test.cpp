@@ -39,6 +39,41 @@ TEST_F(TerminalTest, QuitGivesTheTerminalBack) {
     EXPECT_EQ(jorp.cursor_row(), 23);
 }
 
+// A row that fills the width is followed by the next row at once (the
+// console's wrap, which a terminal would defer), and a control character
+// shows in the standout colours (PC 15 on 9: bright white on bright blue).
+TEST_F(TerminalTest, FullRowsAndStandoutColours) {
+    std::string wide = std::string(80, 'a');
+    PtyScreen jorp(run_on({dir.write("wide.txt", wide + "\nnext\na\001b\n" + wide + "\n")}));
+    ScreenGrid want;
+    want.rows = {wide, "next", "a^Ab", wide, ":"};
+    want.attrs = {"", "", " ss"};
+    want.legend = {{'s', CellAttrs{.fg = 15, .bg = 12}}};
+    want.cursor_row = 4;
+    want.cursor_col = 1;
+    EXPECT_TRUE(screen_is(jorp, want));
+}
+
+// Scrolling forward writes each new full-width row on the bottom row and
+// clears that row first: without the immediate wrap the clearing would wipe
+// the row just written.
+TEST_F(TerminalTest, FullRowsSurviveScrolling) {
+    std::string text;
+    auto line = [](int i) {
+        return (i < 10 ? "0" : "") + std::to_string(i) + std::string(78, 'x');
+    };
+    for (int i = 1; i <= 30; i++)
+        text += line(i) + "\n";
+    PtyScreen jorp(run_on({dir.write("full.txt", text)}));
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    jorp.send("jj");
+    ScreenGrid want;
+    for (int i = 3; i <= 25; i++)
+        want.rows.push_back(line(i));
+    want.rows.push_back(":");
+    EXPECT_TRUE(screen_is(jorp, want));
+}
+
 TEST_F(TerminalTest, TerminateGivesTheTerminalBack) {
     PtyScreen jorp(run_on({file}));
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
