@@ -1,0 +1,457 @@
+// Reading rows. Rows are addressed by the input position (FilePos) of their
+// first byte; this module finds the file line around a position, feeds its
+// bytes to the line assembly (display/line_assembly.cpp, which owns the
+// cells, widths and attributes) and decides where rows fold, chop and end.
+// Both directions walk the same rules, so that reading backward finds the
+// rows that reading forward made. Also here: the raw-line readers, which
+// borrow the assembly's byte array, and the first-unread-line mark.
+#include "display/line_reader.h"
+
+#include <cstring>
+
+#include "commands/command_loop.h"
+#include "core/keyboard.h"
+#include "display/line_assembly.h"
+#include "input/buffer.h"
+#include "options/option_table.h"
+#include "search/search.h"
+#include "terminal/console.h"
+
+// A row filled at most this many bytes after the start of the next row
+// (a held UTF-8 sequence, a held CR, the byte that did not fit).
+constexpr FilePos LR_LOOKAHEAD = 8;
+
+static uint64_t lr_examined = 0;
+
+// How a row ended: where the next one starts, whether it ended its file
+// line, whether it held nothing but line ends (for -s).
+struct LrRow {
+    FilePos next = NO_POS;
+    int ends_line = 1;
+    int blank = 0;
+};
+
+static int lr_next() {
+    lr_examined++;
+    return in_forw_get();
+}
+
+static int lr_prev() {
+    lr_examined++;
+    return in_back_get();
+}
+
+static int lr_peek() {
+    lr_examined++;
+    return in_get();
+}
+
+static int lr_interrupted() { return (pending_events & PENDING_ABORT_MASK) != 0; }
+
+static int lr_folding() { return !opt_chop_long_lines && horiz_shift <= 0; }
+
+static FilePos lr_give_up() {
+    la_mark_no_line();
+    return NO_POS;
+}
+
+// Whether a long line is cut at s. Never next to a newline (nor before a CR
+// LF), so that a cut never makes an empty row. The position is kept.
+static int lr_is_cut(FilePos s) {
+    if (s <= 0 || s % LR_PIECE_SIZE != 0 || !lr_folding()) return 0;
+    FilePos here = in_tell();
+    int cut = 0;
+    if (in_seek(s - 1) == 0) {
+        int before = lr_next();
+        int at = lr_next();
+        int after = at == '\r' ? lr_next() : END_OF_INPUT;
+        cut = before != END_OF_INPUT && before != '\n' && at != END_OF_INPUT && at != '\n' &&
+              !(at == '\r' && after == '\n');
+    }
+    in_seek(here);
+    return cut;
+}
+
+// Start of the line (or piece of a long line) that holds the byte at x:
+// after the newline before it, at the start of what is still buffered, or
+// at a cut. NO_POS when interrupted or x cannot be reached.
+static FilePos lr_line_start(FilePos x) {
+    if (in_seek(x) != 0) return NO_POS;
+    if (lr_is_cut(x)) return x;
+    for (FilePos q = x;; q--) {
+        if (lr_interrupted()) return NO_POS;
+        int c = lr_prev();
+        if (c == END_OF_INPUT) return q;
+        if (c == '\n') return q;
+        if (lr_is_cut(q - 1)) return q - 1;
+    }
+}
+
+static void lr_prepare_forward(FilePos pos) {
+    if (opt_hilite_search != 2 && !filter_active() && !opt_status_column) return;
+    FilePos span = 3 * static_cast<FilePos>(la_capacity());
+    hilite_precompute(pos, pos + span, follow_active ? 1 : -1);
+}
+
+static void lr_prepare_backward(FilePos pos) {
+    if (opt_hilite_search != 2 && !filter_active() && !opt_status_column) return;
+    FilePos start = pos - 3 * static_cast<FilePos>(la_capacity());
+    hilite_precompute(start < 0 ? 0 : start, pos, -1);
+}
+
+static void lr_put_status(FilePos line_start) {
+    if (opt_status_column && range_is_highlighted(line_start, in_tell() - 1, 1, nullptr))
+        la_mark_status('*');
+}
+
+// ---------------------------------------------------------------------------
+// Walking a line row by row. Every reader goes through lr_step, so that a
+// row fills, folds and ends at the same byte whichever way it is read.
+
+// What lr_step met.
+enum LrEvent {
+    LR_FED,        // a byte went into the row
+    LR_FULL,       // the row is full; folding continues at next
+    LR_SPILL,      // the line ended, but bytes that did not fit go on at next
+    LR_LINE_END,   // the line (or piece) ended with this row
+    LR_NO_INPUT,   // interrupted
+};
+
+// One line (or piece of a long line) being read from its start.
+struct LrWalk {
+    FilePos line_start;
+    FilePos row_start;
+    FilePos cur;        // position of the next byte
+    FilePos next = NO_POS;
+    int text = 0;       // the row holds something other than CR and newline
+};
+
+// Starts reading the line at line_start into a new row. Whatever earlier
+// rows of the line shifted away is forgotten: the reading shifts it again,
+// and both directions must count columns from the same place.
+static LrWalk lr_begin(FilePos line_start) {
+    la_clear_shift();
+    la_begin_line();
+    la_put_margin(line_start);
+    in_seek(line_start);
+    return LrWalk{line_start, line_start, line_start};
+}
+
+// Where the row continues when it filled after the bytes up to cur and the
+// last n of them did not show. When not even one character fits on an
+// empty row, it is skipped: every row moves on.
+static FilePos lr_fold_point(FilePos row_start, FilePos cur, int n) {
+    FilePos next = cur - n;
+    return next > row_start ? next : cur;
+}
+
+// The line ends at cur (after a newline when nl is 1). An unfinished UTF-8
+// sequence that did not fit goes to the next row: its bytes, and the newline
+// when one was read, are read again there.
+static LrEvent lr_line_end(LrWalk* w, int nl) {
+    int n = la_flush_pending();
+    w->next = w->cur - n - nl;
+    if (n > 0 && lr_folding() && w->next > w->row_start) return LR_SPILL;
+    w->next = w->cur;
+    return LR_LINE_END;
+}
+
+static LrEvent lr_step(LrWalk* w) {
+    if (w->cur != w->line_start && lr_is_cut(w->cur)) return lr_line_end(w, 0);
+    if (lr_interrupted()) return LR_NO_INPUT;
+    int c = lr_next();
+    if (c == END_OF_INPUT) return lr_line_end(w, 0);
+    w->cur++;
+    if (c == '\n') return lr_line_end(w, 1);
+    if (c != '\r') w->text = 1;
+    int n = la_append_byte(c, w->cur - 1);
+    if (n == 0) return LR_FED;
+    w->next = lr_fold_point(w->row_start, w->cur, n);
+    return LR_FULL;
+}
+
+// Goes on with the line on a new row at w->next.
+static void lr_new_row(LrWalk* w) {
+    la_shift_all();
+    if (w->next != w->cur) in_seek(w->next);
+    w->row_start = w->cur = w->next;
+    w->text = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Forward
+
+// The assembly state at a pos that is no row start (a jump into a line):
+// the line fed up to pos, with nothing before pos left in view.
+static int lr_feed_up_to(FilePos line_start, FilePos pos) {
+    LrWalk w = lr_begin(line_start);
+    while (w.cur < pos) {
+        if (lr_interrupted()) return 1;
+        int c = lr_next();
+        if (c == END_OF_INPUT) return 1;
+        int n = la_append_byte(c, w.cur++);
+        if (n > 0) {
+            w.next = lr_fold_point(w.row_start, w.cur, n);
+            lr_new_row(&w);
+        }
+    }
+    la_flush_pending();
+    la_shift_all();
+    return 0;
+}
+
+// Sets the row up at pos with the column, attributes and escape state that
+// pos has in its line. A row start is reached as every reader reaches it:
+// by reading the line row by row until a row starts at pos (which may take
+// a few bytes past pos, where the row before it filled).
+static int lr_setup_row(FilePos line_start, FilePos pos) {
+    LrWalk w = lr_begin(line_start);
+    if (line_start == pos) return 0;
+    while (w.cur <= pos + LR_LOOKAHEAD) {
+        LrEvent e = lr_step(&w);
+        if (e == LR_NO_INPUT) return 1;
+        if (e == LR_FED) continue;
+        if (e == LR_LINE_END || w.next > pos) break;
+        lr_new_row(&w);
+        if (w.row_start == pos) return 0;
+    }
+    return lr_feed_up_to(line_start, pos);
+}
+
+// Chopping: the rest of the line is not shown.
+static int lr_drop_rest_of_line() {
+    for (;;) {
+        if (lr_interrupted()) return 1;
+        int c = lr_next();
+        if (c == END_OF_INPUT || c == '\n') return 0;
+    }
+}
+
+// Reads the row at pos, set up already. 1 when interrupted.
+static int lr_read_row(FilePos line_start, FilePos pos, LrRow* row) {
+    LrWalk w{line_start, pos, pos};
+    LrEvent e;
+    while ((e = lr_step(&w)) == LR_FED) {}
+    if (e == LR_NO_INPUT) return 1;
+    row->blank = !w.text;
+    row->next = w.next;
+    row->ends_line = e == LR_LINE_END;
+    if (e == LR_FULL && !lr_folding()) {
+        if (lr_drop_rest_of_line() != 0) return 1;
+        opt_quit_if_one_screen = 0;
+        row->next = in_tell();
+        row->ends_line = 1;
+    }
+    return 0;
+}
+
+// After a blank row with -s: the blank lines that follow are skipped.
+static FilePos lr_skip_blank_lines() {
+    int c;
+    do {
+        if (lr_interrupted()) return lr_give_up();
+        c = lr_next();
+    } while (c == '\r' || c == '\n');
+    if (c != END_OF_INPUT) lr_prev();
+    return in_tell();
+}
+
+FilePos lr_forward_row(FilePos pos) {
+    for (;;) {
+        if (pos == NO_POS) return lr_give_up();
+        lr_prepare_forward(pos);
+        if (in_seek(pos) != 0 || lr_interrupted()) return lr_give_up();
+        if (lr_peek() == END_OF_INPUT) return lr_give_up();
+        FilePos line_start = lr_line_start(pos);
+        if (line_start == NO_POS || lr_setup_row(line_start, pos) != 0) return lr_give_up();
+        LrRow row;
+        if (lr_read_row(line_start, pos, &row) != 0) return lr_give_up();
+        la_finish_line(row.ends_line, 1);
+        if (line_hidden_by_filter(line_start)) {
+            pos = row.next;
+            continue;
+        }
+        lr_put_status(line_start);
+        if (row.blank && opt_squeeze_blank_lines) return lr_skip_blank_lines();
+        return row.next;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Backward
+
+// Whether the row at pos holds nothing but CRs up to its line end, as the
+// forward reader decides it for -s: CRs then a newline or the end, or CRs
+// enough to fill a row.
+static int lr_blank_at(FilePos pos) {
+    if (in_seek(pos) != 0) return 0;
+    for (int i = 0; i < screen_width / 2 + 2; i++) {
+        int c = lr_next();
+        if (c == '\n') return 1;
+        if (c == END_OF_INPUT) return i > 0;
+        if (c != '\r') return 0;
+    }
+    return 1;
+}
+
+// With -s, for a blank row at pos: the blank lines before it are skipped.
+// The line end of the text before them; NO_POS when only blank lines
+// precede.
+static FilePos lr_before_blank_run(FilePos pos) {
+    if (in_seek(pos - 1) != 0) return NO_POS;
+    for (;;) {
+        if (lr_interrupted()) return NO_POS;
+        int c = lr_prev();
+        if (c == END_OF_INPUT) return NO_POS;
+        if (c != '\r' && c != '\n') return in_tell() + 1;
+    }
+}
+
+// What lr_walk_to found.
+enum LrFound {
+    LR_FOUND,      // the row is in the assembly
+    LR_INSIDE,     // pos lies inside a row: read again, stopping at pos
+    LR_STOPPED,    // interrupted
+};
+
+// Reads the line from line_start row by row, as the forward reader makes
+// the rows, until the row that ends at pos (or at the line's end before
+// it) is in the assembly; *start is its start. A row can end at pos only
+// after a few bytes past pos have been read, where it filled. When pos
+// turns out to lie inside a row (a jump into a line), the row is read
+// again with at_pos set, and then ends at pos.
+static LrFound lr_walk_to(FilePos line_start, FilePos pos, int at_pos, LrRow* row, FilePos* start) {
+    LrWalk w = lr_begin(line_start);
+    for (;;) {
+        *start = w.row_start;
+        row->ends_line = 0;
+        if (at_pos && w.cur == pos) return LR_FOUND;
+        if (w.cur > pos + LR_LOOKAHEAD) return LR_INSIDE;
+        LrEvent e = lr_step(&w);
+        if (e == LR_NO_INPUT) return LR_STOPPED;
+        if (e == LR_FED) continue;
+        if (w.next > pos) return LR_INSIDE;
+        if (e == LR_LINE_END) {
+            row->ends_line = 1;
+            return LR_FOUND;
+        }
+        if (e == LR_FULL && !lr_folding()) {
+            opt_quit_if_one_screen = 0;  // the chopped row of the line
+            row->ends_line = 1;
+            return LR_FOUND;
+        }
+        if (w.next == pos) return LR_FOUND;
+        lr_new_row(&w);
+    }
+}
+
+FilePos lr_backward_row(FilePos pos) {
+    for (;;) {
+        if (pos <= 0) return lr_give_up();
+        lr_prepare_backward(pos);
+        FilePos x = pos - 1;  // a byte of the line that the wanted row is in
+        if (opt_squeeze_blank_lines && lr_blank_at(pos)) x = lr_before_blank_run(pos);
+        FilePos line_start = x == NO_POS ? NO_POS : lr_line_start(x);
+        if (line_start == NO_POS) return lr_give_up();
+        LrRow row;
+        FilePos row_start = NO_POS;
+        LrFound found = lr_walk_to(line_start, pos, 0, &row, &row_start);
+        if (found == LR_INSIDE) found = lr_walk_to(line_start, pos, 1, &row, &row_start);
+        if (found != LR_FOUND) return lr_give_up();
+        la_finish_line(row.ends_line, 0);
+        if (line_hidden_by_filter(line_start)) {
+            if (row_start <= 0) return lr_give_up();
+            pos = row_start;
+            continue;
+        }
+        lr_put_status(line_start);
+        return row_start;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Raw lines and the unread mark
+
+// Makes room for one more byte in the raw buffer: 0 done, 1 out of memory.
+static int lr_room(size_t count) { return count + 1 < la_capacity() ? 0 : la_grow(); }
+
+FilePos lr_forward_raw(FilePos pos, const char** text, size_t* length) {
+    if (pos == NO_POS || in_seek(pos) != 0) return NO_POS;
+    int c = lr_next();
+    if (c == END_OF_INPUT) return NO_POS;
+    size_t count = 0;
+    FilePos result = NO_POS;
+    while (c != '\n' && c != END_OF_INPUT && !lr_interrupted()) {
+        if (lr_room(count) != 0) {
+            result = in_tell() - 1;  // the byte that found no room
+            break;
+        }
+        la_chars()[count++] = static_cast<unsigned char>(c);
+        c = lr_next();
+    }
+    la_chars()[count] = 0;
+    if (text != nullptr) *text = reinterpret_cast<const char*>(la_chars());
+    if (length != nullptr) *length = count;
+    return result != NO_POS ? result : in_tell();
+}
+
+// Stores c in front of the bytes at *at, which fill the raw buffer up to
+// its end; growing moves them to the end of the larger buffer. 1 when out
+// of memory.
+static int lr_store_before(size_t* at, int c) {
+    if (*at == 0) {
+        size_t old = la_capacity();
+        if (la_grow() != 0) return 1;
+        size_t added = la_capacity() - old;
+        std::memmove(la_chars() + added, la_chars(), old);
+        *at += added;
+    }
+    la_chars()[--*at] = static_cast<unsigned char>(c);
+    return 0;
+}
+
+FilePos lr_backward_raw(FilePos pos, const char** text, size_t* length) {
+    if (pos <= 0 || in_seek(pos) != 0) return NO_POS;
+    size_t at = la_capacity() - 1;
+    la_chars()[at] = 0;
+    int c = lr_prev();
+    if (c == END_OF_INPUT) return NO_POS;
+    if (c != '\n') lr_store_before(&at, c);  // a line the end of the input cut
+    FilePos start;
+    for (;;) {
+        FilePos here = in_tell();
+        if (lr_interrupted()) {
+            start = here;
+            break;
+        }
+        c = lr_prev();
+        if (c == END_OF_INPUT || c == '\n') {
+            start = here;
+            break;
+        }
+        if (lr_store_before(&at, c) != 0) {
+            start = here;
+            break;
+        }
+    }
+    if (text != nullptr) *text = reinterpret_cast<const char*>(la_chars() + at);
+    if (length != nullptr) *length = la_capacity() - 1 - at;
+    return start;
+}
+
+void lr_mark_unread(FilePos pos) {
+    if (in_seek(pos) != 0) return;
+    int c;
+    do {
+        if (lr_interrupted()) return;
+        c = lr_next();
+    } while (c == '\r' || c == '\n');
+    if (c == END_OF_INPUT) return;
+    unread_mark_start = in_tell() - 1;
+    while (c != '\r' && c != '\n' && c != END_OF_INPUT && !lr_interrupted()) c = lr_next();
+    unread_mark_end = c == END_OF_INPUT ? in_tell() : in_tell() - 1;
+}
+
+uint64_t lr_bytes_examined() { return lr_examined; }
+
+void lr_init() { lr_examined = 0; }

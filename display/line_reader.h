@@ -1,0 +1,37 @@
+#pragma once
+// Reading the input around a position: one screen row forward or backward
+// into the line assembly (folded, chopped, squeezed, filtered), whole raw
+// lines for search, line numbers and tags, and the first-unread-line mark.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/types.h"
+
+// While folding, a file line longer than this is cut into pieces that start
+// at multiples of it and are read as lines of their own, so that reading a
+// row never goes back further than this, however long the line.
+constexpr FilePos LR_PIECE_SIZE = 16384;
+
+// Builds the row that starts at pos; the start of the next row, or NO_POS
+// (null row) at the end of the input, on a read error or an interrupt.
+FilePos lr_forward_row(FilePos pos);
+// Builds the row that ends just before pos; its start, or NO_POS (null row)
+// at the start of the input, on an error or an interrupt.
+FilePos lr_backward_row(FilePos pos);
+// The line that starts at pos, without its newline (a CR before it stays),
+// NUL-terminated in the row's byte array; the start of the line after it,
+// or NO_POS when there is no line at pos. text and length may be null.
+FilePos lr_forward_raw(FilePos pos, const char** text, size_t* length);
+// The line that ends before pos (a newline at pos - 1 is not part of it);
+// the start of that line, or NO_POS when there is none.
+FilePos lr_backward_raw(FilePos pos, const char** text, size_t* length);
+// Marks the text of the line at pos (line end excluded) as the first
+// unread line of --hilite-unread.
+void lr_mark_unread(FilePos pos);
+
+// Bytes the readers have taken from the input since lr_init: the measure of
+// their work.
+uint64_t lr_bytes_examined();
+
+void lr_init();

@@ -1,0 +1,546 @@
+// Reading rows forward and backward: both directions find the same rows
+// over folded, chopped, shifted and squeezed text, CR LF and unfinished
+// lines; hostile input stays within the screen, within memory and within
+// a bounded amount of work per row; the raw-line readers and the unread
+// mark.
+#include "display/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "commands/command_loop.h"
+#include "core/keyboard.h"
+#include "core/os_services.h"
+#include "core/startup.h"
+#include "display/charset.h"
+#include "display/line_assembly.h"
+#include "input/buffer.h"
+#include "input/file_list.h"
+#include "options/option_table.h"
+#include "search/search.h"
+#include "support/run_jorp.h"
+#include "terminal/console.h"
+#include "terminal/output.h"
+
+namespace {
+
+struct Row {
+    FilePos start;
+    std::string text;   // the row's bytes, newline cell left out
+    std::string attrs;  // one attribute byte per text byte
+};
+
+std::string show(const std::vector<Row>& rows) {
+    std::string s;
+    for (const Row& r : rows) s += std::to_string(r.start) + ": " + r.text + "\n";
+    return s;
+}
+
+Row current_row(FilePos start) {
+    Row row{start, "", ""};
+    for (size_t i = 0;; i++) {
+        LaCell cell = la_cell_at(i);
+        if (cell.ch == 0) break;
+        if (cell.ch == '\n' && cell.attr == 0) continue;
+        row.text += static_cast<char>(cell.ch);
+        row.attrs += static_cast<char>(cell.attr);
+    }
+    return row;
+}
+
+// Screen columns the row takes: escape sequences none, UTF-8 characters by
+// their width.
+long columns_of(const Row& row) {
+    long cols = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(row.text.data());
+    const unsigned char* end = p + row.text.size();
+    while (p < end) {
+        size_t at = static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(row.text.data()));
+        if (static_cast<CharAttr>(row.attrs[at]) & CA_ANSI) {
+            p++;
+            continue;
+        }
+        int len = cs_utf8_active && *p >= 0x80 ? u8_length(*p) : 1;
+        if (len > end - p) len = static_cast<int>(end - p);
+        long c = len > 1 ? u8_decode(p) : *p;
+        cols += len > 1 ? (cs_is_composing(c) ? 0 : cs_is_wide(c) ? 2 : 1) : 1;
+        p += len;
+    }
+    return cols;
+}
+
+class LineReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        startup_init();
+        out_init();
+        kbd_init();
+        os_init();
+        filelist_init();
+        in_init();
+        opt_table_init();
+        cs_init();
+        cs_select_named("ascii", 1);
+        la_init();
+        lr_init();
+        search_state_reset();
+        screen_width = 80;
+        screen_height = 25;
+        horiz_shift = 0;
+        pending_events = 0;
+    }
+
+    void open_text(const std::string& bytes) {
+        in_close();
+        std::string path = dir.write("f" + std::to_string(files++), bytes);
+        cur_entry = filelist_insert(path.c_str(), nullptr);
+        in_attach(open(path.c_str(), O_RDONLY), IN_SEEKABLE);
+        size = static_cast<FilePos>(bytes.size());
+    }
+
+    // Rows from pos to the end; *end is where the last row ended.
+    std::vector<Row> read_forward(FilePos pos, FilePos* end = nullptr, size_t limit = 1000000) {
+        std::vector<Row> rows;
+        while (rows.size() < limit) {
+            FilePos next = lr_forward_row(pos);
+            if (next == NO_POS) break;
+            rows.push_back(current_row(pos));
+            EXPECT_GT(next, pos) << "no progress at " << pos;
+            if (next <= pos) break;
+            pos = next;
+        }
+        if (end != nullptr) *end = pos;
+        return rows;
+    }
+
+    // Rows before pos back to the start, returned in reading order.
+    std::vector<Row> read_backward(FilePos pos, size_t limit = 1000000) {
+        std::vector<Row> rows;
+        while (rows.size() < limit) {
+            FilePos start = lr_backward_row(pos);
+            if (start == NO_POS) break;
+            rows.push_back(current_row(start));
+            EXPECT_LT(start, pos) << "no progress at " << pos;
+            if (start >= pos) break;
+            pos = start;
+        }
+        std::reverse(rows.begin(), rows.end());
+        return rows;
+    }
+
+    void expect_within_screen(const std::vector<Row>& rows) {
+        for (const Row& r : rows) EXPECT_LE(columns_of(r), screen_width) << "row at " << r.start;
+    }
+
+    TempDir dir;
+    int files = 0;
+    FilePos size = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Both directions agree
+
+std::string repeat(const std::string& unit, size_t n) {
+    std::string s;
+    while (s.size() < n) s += unit;
+    s.resize(n);
+    return s;
+}
+
+std::string random_bytes(size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(gen() & 0xff);
+    return s;
+}
+
+// Lines of every awkward length and content, joined by eol.
+std::string mixed_lines(const std::string& eol) {
+    const std::vector<std::string> lines = {
+        "", "a", repeat("0123456789", 79), repeat("0123456789", 80), repeat("0123456789", 81),
+        repeat("abcdefghij", 250), "", "", "", "tab\tin\tthe\tmiddle", repeat("x\t", 200),
+        "bold b\bbo\bol\bld\bd and _\bu_\bn_\bd_\be_\br", "ctrl \x01\x02\x7f end", "\x1b[1mansi\x1b[m",
+        "", repeat("wrap ", 400), "lone\rcr", "last"};
+    std::string s;
+    for (const std::string& l : lines) s += l + eol;
+    return s;
+}
+
+// A line longer than the piece size, cut inside, with its line ends at
+// the awkward places: a newline just at a multiple of the piece size, a
+// CR LF that starts there, a file end just after one.
+std::string long_lines() {
+    std::string s = repeat("long line ", 2 * LR_PIECE_SIZE + 777) + "\n";
+    s += repeat("y", static_cast<size_t>(3 * LR_PIECE_SIZE) - s.size()) + "\n";  // newline at 3P
+    s += repeat("z", static_cast<size_t>(4 * LR_PIECE_SIZE) - s.size()) + "\r\n";  // CR at 4P
+    s += repeat("w\t", static_cast<size_t>(5 * LR_PIECE_SIZE) - s.size() + 1);      // ends at 5P + 1
+    return s;
+}
+
+struct Setting {
+    const char* name;
+    int width;
+    int chop;
+    int shift;
+    int raw;  // --raw-control-chars
+};
+
+const Setting SETTINGS[] = {
+    {"fold", 80, 0, 0, 0},
+    {"fold narrow", 10, 0, 0, 0},
+    {"chop", 80, 1, 0, 0},
+    {"shifted", 80, 0, 7, 0},
+    {"fold -R", 80, 0, 0, 2},
+};
+
+struct Fixture {
+    const char* name;
+    const char* charset;
+    std::string bytes;
+    bool long_lines = false;  // lines past the piece size: too slow for narrow rows
+};
+
+std::vector<Fixture> fixtures() {
+    return {
+        {"lines", "ascii", mixed_lines("\n")},
+        {"crlf", "ascii", mixed_lines("\r\n")},
+        {"no final newline", "ascii", mixed_lines("\n") + repeat("no newline ", 260)},
+        {"cr at the very end", "ascii", "abc\ndef\r"},
+        {"long lines", "ascii", long_lines(), true},
+        {"nul bytes", "ascii", std::string(2 * LR_PIECE_SIZE + 5, '\0'), true},
+        {"random", "ascii", random_bytes(60000, 1)},
+        {"utf-8 text", "utf-8",
+         repeat("\xe4\xb8\xad\xe6\x96\x87 e\xcc\x81 ", 700) + "\n\xf0\x9f\x98\x80 wide\n" +
+             repeat("\xe4\xb8\xad", 79) + "\n\xe4\xb8" + "a\xbf\xff\n" + repeat("q", 78) + "\xe4\xb8"},
+        {"utf-8 random", "utf-8", random_bytes(60000, 2)},
+    };
+}
+
+// One fixture per test, each read under every setting.
+class AgreementTest : public LineReaderTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(AgreementTest, BackwardFindsTheRowsThatForwardMade) {
+    const Fixture f = fixtures()[GetParam()];
+    for (const Setting& s : SETTINGS) {
+        if (f.long_lines && s.width < 80) continue;
+        SCOPED_TRACE(s.name);
+        cs_init();
+        cs_select_named(f.charset, 1);
+        screen_width = s.width;
+        opt_chop_long_lines = s.chop;
+        horiz_shift = s.shift;
+        opt_raw_control_chars = s.raw;
+        open_text(f.bytes);
+        FilePos end = NO_POS;
+        std::vector<Row> forward = read_forward(0, &end);
+        EXPECT_EQ(end, size);
+        EXPECT_EQ(lr_forward_row(end), NO_POS);
+        std::vector<Row> backward = read_backward(end);
+        ASSERT_EQ(show(forward), show(backward));
+        for (size_t i = 0; i < forward.size(); i++)
+            ASSERT_EQ(forward[i].attrs, backward[i].attrs) << "row at " << forward[i].start;
+        if (s.raw == 0) expect_within_screen(forward);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, AgreementTest, ::testing::Range<size_t>(0, fixtures().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             std::string name;
+                             for (char c : std::string(fixtures()[info.param].name))
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             return name;
+                         });
+
+// With -s the blank row of a run is its first line going forward and its
+// last going backward: the texts agree, the starts differ only inside runs
+// of line ends.
+TEST_F(LineReaderTest, SqueezedRowsAgreeInBothDirections) {
+    opt_squeeze_blank_lines = 1;
+    const std::string texts[] = {
+        mixed_lines("\n"), mixed_lines("\r\n"), "\n\n\nstarts blank\n\n\nends blank\n\n\n",
+        "a\n\n\r\n\n" + repeat("b", 200) + "\n\n\n\n\rprogress\r\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        open_text(text);
+        FilePos end = NO_POS;
+        std::vector<Row> forward = read_forward(0, &end);
+        std::vector<Row> backward = read_backward(end);
+        ASSERT_EQ(forward.size(), backward.size()) << show(forward) << "----\n" << show(backward);
+        for (size_t i = 0; i < forward.size(); i++) {
+            EXPECT_EQ(forward[i].text, backward[i].text);
+            FilePos lo = std::min(forward[i].start, backward[i].start);
+            FilePos hi = std::max(forward[i].start, backward[i].start);
+            std::string between = text.substr(static_cast<size_t>(lo), static_cast<size_t>(hi - lo));
+            EXPECT_EQ(between.find_first_not_of("\r\n"), std::string::npos) << "rows at " << lo << ", " << hi;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Folding, chopping, squeezing
+
+TEST_F(LineReaderTest, LongLineFoldsAndComesBackRowByRow) {
+    open_text(repeat("abcdefghij", 250) + "\nnext\n");
+    std::vector<Row> rows = read_forward(0, nullptr, 4);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].start, 0);
+    EXPECT_EQ(rows[1].start, 80);
+    EXPECT_EQ(rows[2].start, 160);
+    EXPECT_EQ(rows[3].start, 240);
+    EXPECT_EQ(rows[1].text, repeat("abcdefghij", 80));
+    EXPECT_EQ(rows[3].text, "abcdefghij");
+    FilePos pos = 251;
+    for (FilePos want : {240, 160, 80, 0}) {
+        pos = lr_backward_row(pos);
+        EXPECT_EQ(pos, want);
+    }
+    EXPECT_EQ(lr_backward_row(0), NO_POS);
+}
+
+TEST_F(LineReaderTest, ChoppedLineIsOneRowAndStopsQuitIfOneScreen) {
+    open_text(repeat("abcdefghij", 250) + "\nnext\n");
+    opt_chop_long_lines = 1;
+    opt_quit_if_one_screen = 1;
+    EXPECT_EQ(lr_forward_row(0), 251);
+    EXPECT_EQ(current_row(0).text, repeat("abcdefghij", 80));
+    EXPECT_EQ(opt_quit_if_one_screen, 0);
+    opt_quit_if_one_screen = 1;
+    EXPECT_EQ(lr_backward_row(251), 0);
+    EXPECT_EQ(opt_quit_if_one_screen, 0);
+}
+
+TEST_F(LineReaderTest, ShiftedRowsShowTheLineFromTheShift) {
+    open_text("0123456789abcdefghij\nshort\n");
+    horiz_shift = 10;
+    EXPECT_EQ(lr_forward_row(0), 21);
+    EXPECT_EQ(current_row(0).text, "abcdefghij");
+    EXPECT_EQ(lr_forward_row(21), 27);
+    EXPECT_EQ(current_row(21).text, "");
+}
+
+TEST_F(LineReaderTest, SqueezeShowsOneBlankRowForARun) {
+    open_text("one\n\n\n\ntwo\n");
+    opt_squeeze_blank_lines = 1;
+    FilePos end = NO_POS;
+    std::vector<Row> forward = read_forward(0, &end);
+    EXPECT_EQ(show(forward), "0: one\n4: \n7: two\n");
+    EXPECT_EQ(show(read_backward(end)), "0: one\n6: \n7: two\n");
+}
+
+TEST_F(LineReaderTest, CrLfShowsNoCrAndALoneCrShows) {
+    open_text("abc\r\nx\ry\r\n\r\n");
+    EXPECT_EQ(show(read_forward(0)), "0: abc\n5: x^My\n10: \n");
+}
+
+TEST_F(LineReaderTest, EndOfInputGivesTheNullRow) {
+    open_text("abc\ndef");
+    EXPECT_EQ(lr_forward_row(4), 7);
+    EXPECT_EQ(current_row(4).text, "def");
+    EXPECT_EQ(lr_forward_row(7), NO_POS);
+    EXPECT_EQ(current_row(7).text, "~");
+    EXPECT_EQ(lr_backward_row(7), 4);
+    EXPECT_EQ(current_row(4).text, "def");
+}
+
+// At the end of the input an unfinished sequence that does not fit is
+// shown once, on the next row, and not with the byte before it again.
+TEST_F(LineReaderTest, UnfinishedSequenceAtTheEndContinuesOnTheNextRow) {
+    cs_select_named("utf-8", 1);
+    screen_width = 10;
+    for (const std::string& end : {std::string(), std::string("\n")}) {
+        SCOPED_TRACE(end.size());
+        open_text("abcdef\xe4\xb8" + end);
+        FilePos last = NO_POS;
+        EXPECT_EQ(show(read_forward(0, &last)), "0: abcdef<E4>\n7: <B8>\n");
+        EXPECT_EQ(last, size);
+        EXPECT_EQ(show(read_backward(size)), "0: abcdef<E4>\n7: <B8>\n");
+    }
+}
+
+TEST_F(LineReaderTest, InterruptGivesNoRow) {
+    open_text("abc\ndef\n");
+    pending_events = PENDING_INTERRUPT;
+    EXPECT_EQ(lr_forward_row(0), NO_POS);
+    EXPECT_EQ(lr_backward_row(8), NO_POS);
+    EXPECT_EQ(current_row(0).text, "~");
+}
+
+// ---------------------------------------------------------------------------
+// Hostile input: bounded width, memory and work per row
+
+// Bytes examined per row never depend on the length of the line.
+constexpr uint64_t ROW_WORK_LIMIT = 2 * LR_PIECE_SIZE + 1024;
+
+class HostileInputTest : public LineReaderTest {
+protected:
+    // Reads n rows forward from pos and n backward from back_from; each row
+    // must stay on the screen and within the work limit.
+    void read_bounded(FilePos pos, FilePos back_from, int n) {
+        for (int i = 0; i < n && pos != NO_POS; i++) {
+            uint64_t before = lr_bytes_examined();
+            FilePos next = lr_forward_row(pos);
+            ASSERT_NE(next, NO_POS) << "at " << pos;
+            EXPECT_LE(lr_bytes_examined() - before, ROW_WORK_LIMIT) << "forward at " << pos;
+            expect_within_screen({current_row(pos)});
+            pos = next;
+        }
+        for (int i = 0; i < n && back_from > 0; i++) {
+            uint64_t before = lr_bytes_examined();
+            FilePos start = lr_backward_row(back_from);
+            ASSERT_NE(start, NO_POS) << "before " << back_from;
+            EXPECT_LE(lr_bytes_examined() - before, ROW_WORK_LIMIT) << "backward before " << back_from;
+            expect_within_screen({current_row(start)});
+            back_from = start;
+        }
+        EXPECT_LT(la_capacity(), 4 * static_cast<size_t>(LR_PIECE_SIZE));
+    }
+};
+
+constexpr size_t TEN_MB = 10 * 1024 * 1024;
+
+TEST_F(HostileInputTest, TenMegabyteLineWithoutNewline) {
+    open_text(repeat("a line with no end\t", TEN_MB));
+    read_bounded(0, size, 30);
+    read_bounded(size / 2 + 3, size / 2 + 3, 30);  // not a row start: a jump into the line
+}
+
+TEST_F(HostileInputTest, TenMegabyteLineChoppedIsReadOncePerRow) {
+    open_text(repeat("a line with no end\t", TEN_MB) + "\nafter\n");
+    opt_chop_long_lines = 1;
+    uint64_t before = lr_bytes_examined();
+    EXPECT_EQ(lr_forward_row(0), static_cast<FilePos>(TEN_MB + 1));
+    EXPECT_LE(lr_bytes_examined() - before, TEN_MB + 1024);
+    before = lr_bytes_examined();
+    EXPECT_EQ(lr_backward_row(TEN_MB + 1), 0);
+    EXPECT_LE(lr_bytes_examined() - before, TEN_MB + 1024);
+    expect_within_screen({current_row(0)});
+    EXPECT_LT(la_capacity(), 4096u);
+}
+
+TEST_F(HostileInputTest, FileOfNulBytes) {
+    open_text(std::string(1 << 20, '\0'));
+    read_bounded(0, size, 20);
+    lr_forward_row(0);
+    EXPECT_EQ(current_row(0).text, repeat("^@", 80));
+}
+
+TEST_F(HostileInputTest, RandomBytesInEitherCharset) {
+    for (const char* charset : {"ascii", "utf-8"}) {
+        SCOPED_TRACE(charset);
+        cs_init();
+        cs_select_named(charset, 1);
+        open_text(random_bytes(1 << 20, 3));
+        read_bounded(0, size, 200);
+        read_bounded(size / 3, size / 3, 200);
+    }
+}
+
+TEST_F(HostileInputTest, EscapeSequenceThatNeverEnds) {
+    opt_raw_control_chars = 2;
+    open_text("\x1b[" + std::string(1 << 20, '1'));
+    read_bounded(0, size, 10);
+    read_bounded(size / 2, size / 2, 10);
+}
+
+TEST_F(HostileInputTest, RawLineOfTenMegabytesTakesMemoryForThatLineOnly) {
+    std::string line = repeat("raw\t", TEN_MB);
+    open_text(line + "\nnext");
+    const char* text = nullptr;
+    size_t length = 0;
+    EXPECT_EQ(lr_forward_raw(0, &text, &length), static_cast<FilePos>(TEN_MB + 1));
+    ASSERT_EQ(length, TEN_MB);
+    EXPECT_EQ(std::string(text, length), line);
+    EXPECT_LE(la_capacity(), 2 * TEN_MB + 2);
+    EXPECT_EQ(lr_backward_raw(TEN_MB + 1, &text, &length), 0);
+    ASSERT_EQ(length, TEN_MB);
+    EXPECT_EQ(std::string(text, length), line);
+    EXPECT_LE(la_capacity(), 4 * TEN_MB + 4);
+}
+
+// ---------------------------------------------------------------------------
+// Raw lines and the unread mark
+
+TEST_F(LineReaderTest, ForwardRawLines) {
+    open_text("first\r\n\nthird");
+    struct Case {
+        FilePos pos;
+        FilePos next;
+        std::string text;
+    } const cases[] = {
+        {0, 7, "first\r"}, {7, 8, ""}, {8, 13, "third"}, {10, 13, "ird"}, {13, NO_POS, ""}, {NO_POS, NO_POS, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pos);
+        const char* text = nullptr;
+        size_t length = 99;
+        EXPECT_EQ(lr_forward_raw(c.pos, &text, &length), c.next);
+        if (c.next != NO_POS) {
+            EXPECT_EQ(std::string(text, length), c.text);
+        }
+    }
+}
+
+TEST_F(LineReaderTest, ForwardRawGrowsTheRowArraysForALongLine) {
+    std::string line = repeat("0123456789", 5000);
+    open_text(line.substr(0, 5000) + "\n");
+    const char* text = nullptr;
+    size_t length = 0;
+    EXPECT_EQ(lr_forward_raw(0, &text, &length), 5001);
+    EXPECT_EQ(length, 5000u);
+    EXPECT_EQ(std::string(text, length), line.substr(0, 5000));
+    EXPECT_EQ(la_capacity(), 8192u);
+}
+
+TEST_F(LineReaderTest, BackwardRawLines) {
+    open_text("first\r\n\nthird");
+    struct Case {
+        FilePos pos;
+        FilePos start;
+        std::string text;
+    } const cases[] = {
+        {13, 8, "third"},    // the end of the input ends the line too
+        {8, 7, ""},          // an empty line
+        {7, 0, "first\r"},   // the CR of CR LF stays, as forward
+        {3, 0, "fir"},       // from inside a line
+        {0, NO_POS, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pos);
+        const char* text = nullptr;
+        size_t length = 99;
+        EXPECT_EQ(lr_backward_raw(c.pos, &text, &length), c.start);
+        if (c.start != NO_POS) {
+            EXPECT_EQ(std::string(text, length), c.text);
+        }
+    }
+}
+
+TEST_F(LineReaderTest, BackwardRawMovesWhatItHasWhenItGrows) {
+    std::string line = random_bytes(3000, 4);
+    std::replace(line.begin(), line.end(), '\n', 'n');
+    open_text("before\n" + line + "\nafter");
+    const char* text = nullptr;
+    size_t length = 0;
+    EXPECT_EQ(lr_backward_raw(7 + 3000 + 1, &text, &length), 7);
+    EXPECT_EQ(std::string(text, length), line);
+}
+
+TEST_F(LineReaderTest, UnreadMarkCoversTheLineTextOnly) {
+    open_text("\r\n\nhello\r\nworld");
+    lr_mark_unread(0);
+    EXPECT_EQ(unread_mark_start, 3);
+    EXPECT_EQ(unread_mark_end, 8);
+    lr_mark_unread(10);
+    EXPECT_EQ(unread_mark_start, 10);
+    EXPECT_EQ(unread_mark_end, 15);
+}
+
+}  // namespace
