@@ -81,9 +81,10 @@ void jp_jump_to(FilePos pos, int row) {
     int idx = pt_row_index(row);
     int r = pt_row_of(pos);
     if (r >= 0) {
+        // A target already on its row needs no move (and no bell).
         if (r > idx)
             sc_forw(r - idx, pt_get(ROW_AFTER_BOTTOM), 1, 0, 0);
-        else
+        else if (r < idx)
             sc_back(idx - r, pt_get(ROW_TOP), 1, 0);
     } else {
         if (in_seek(pos) != 0) {
