@@ -195,6 +195,7 @@ PtyScreen::PtyScreen(const PtyRun& run) : rows_(run.rows), cols_(run.cols) {
 
 PtyScreen::~PtyScreen() {
     if (pid_ > 0 && status_ < 0) {
+        kill(-pid_, SIGKILL);  // the program's process group: a shell's children too
         kill(pid_, SIGKILL);
         reap(true);
     }
