@@ -157,17 +157,28 @@ static void jp_show_end(FilePos end) {
     if (pt_get(ROW_AFTER_BOTTOM) != end) jp_repaint();
 }
 
+// The end of the last whole line before pos: a row reader asked for a
+// cut line would read on in the pipe for its rest, and wait for it.
+static FilePos jp_last_line_end(FilePos pos) {
+    if (in_seek(pos) != 0) return pos;
+    for (;;) {
+        int c = in_back_get();
+        if (c == END_OF_INPUT) return in_tell();
+        if (c == '\n') return in_tell() + 1;
+    }
+}
+
 void jp_jump_end() {
     if (in_length() == NO_POS) {
         // An input of unknown length (a pipe) is read to its end a block at
-        // a time. When Ctrl-C stops that, the end of what was read is shown;
-        // the interrupt is consumed first (with -K it ends jorp), since the
-        // row readers give up while one is pending.
+        // a time. When Ctrl-C stops that, the last whole lines read are
+        // shown; the interrupt is consumed first (with -K it ends jorp),
+        // since the row readers give up while one is pending.
         const unsigned char* bytes;
         while (!jp_interrupted() && in_forw_span(&bytes) != END_OF_INPUT) {
         }
         if (jp_interrupted()) {
-            FilePos end = in_tell();
+            FilePos end = jp_last_line_end(in_tell());
             process_events();
             jp_show_end(end);
             return;

@@ -57,6 +57,9 @@ void ln_cache_reset() {
     ln_spare = &ln_pool[0];
 }
 
+// The cache is usable from the start of the program, before any ln_init.
+static const bool ln_ready_at_start = (ln_cache_reset(), true);
+
 void ln_init() {
     ln_cache_reset();
     ln_count_start = 0;

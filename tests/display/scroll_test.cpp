@@ -54,6 +54,7 @@ protected:
     void SetUp() override { fresh(); }
     void TearDown() override {
         in_close();
+        while (FileEntry* e = filelist_next(nullptr)) filelist_remove(e);
         vterm_free(vt_);
     }
 
@@ -413,6 +414,8 @@ TEST(ScrollEndQuit, ForwardAtTheEndQuitsWithQuitAtEof) {
             cs_init();
             la_init();
             lr_init();
+            ln_init();
+            sc_init();
             screen_width = COLS;
             screen_height = ROWS;
             pt_resize();

@@ -294,16 +294,12 @@ TEST_F(PagingTest, InterruptStopsReadingAPipeToItsEnd) {
     while (read_bytes() < before + (4 << 20) && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
         jorp.pump(5);
     jorp.send("\x03");
-    // What was read is shown: consecutive numbers up to where the read
-    // stopped (the last row may be a number cut short).
+    // What was read is shown: the last whole lines, consecutive numbers up
+    // to where the read stopped.
     ASSERT_TRUE(jorp.wait_idle(5000)) << jorp.dump();
     long long first = std::stoll("0" + jorp.row(0));
     EXPECT_GT(first, 100000) << jorp.dump();
-    for (int r = 1; r < 22; r++) EXPECT_EQ(jorp.row(r), std::to_string(first + r)) << jorp.dump();
-    std::string last = jorp.row(22);
-    std::string expected_last = std::to_string(first + 22);
-    EXPECT_FALSE(last.empty());
-    EXPECT_EQ(expected_last.substr(0, last.size()), last);
+    for (int r = 1; r < 23; r++) ASSERT_EQ(jorp.row(r), std::to_string(first + r)) << jorp.dump();
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
