@@ -400,6 +400,81 @@ TEST_F(ScrollTest, FirstScreenStartsAtTheSavedAnchor) {
     EXPECT_EQ(pt_get(2), initial_anchor.pos);
 }
 
+TEST_F(ScrollTest, PercentGoesToTheLineHoldingThatByte) {
+    first_screen();
+    before_command();
+    jp_jump_percent(50, 0);
+    LineNo middle = ln_find(in_length() / 2);
+    EXPECT_EQ(rows(), lines(static_cast<int>(middle), static_cast<int>(middle) + ROWS - 2));
+    jp_jump_percent(100, 0);  // the last byte: the last line, at the top
+    EXPECT_EQ(rows()[0], "line 100");
+}
+
+// Pipes: the length is known only once read to the end. The display is not
+// started here, so that messages do not wait for a key; rows and messages
+// all go to the error stream, and the position table tells where the
+// screen went.
+class ScrollPipeTest : public ScrollTest {
+protected:
+    void open_pipe(int auto_buffers) {
+        std::string text;
+        for (const std::string& l : lines(1, 20000)) text += l + "\n";
+        pipe_ = popen(("cat " + dir_.write("p", text)).c_str(), "r");
+        ASSERT_NE(pipe_, nullptr);
+        opt_auto_buffers = auto_buffers;
+        in_set_max_blocks(64);
+        in_close();
+        cur_entry = filelist_insert("pipe", nullptr);
+        in_attach(fileno(pipe_), 0);
+        display_started = 0;
+        stdout_is_terminal = 0;
+        jp_jump_to(0, 1);
+        said();
+    }
+    void TearDown() override {
+        ScrollTest::TearDown();
+        if (pipe_ != nullptr) pclose(pipe_);
+    }
+    std::string said() {
+        out_flush();
+        return errors_.take();
+    }
+    static bool has(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
+
+    FILE* pipe_ = nullptr;
+    CapturedFd errors_{2};
+};
+
+TEST_F(ScrollPipeTest, PercentReadsToTheEndFirst) {
+    open_pipe(1);
+    pending_events = PENDING_INTERRUPT;  // Ctrl-C during the read to the end
+    jp_jump_percent(50, 0);
+    std::string text = said();
+    EXPECT_TRUE(has(text, "Determining length of file... (interrupt to abort)")) << text;
+    EXPECT_TRUE(has(text, "Don't know length of file\n")) << text;
+    EXPECT_EQ(pt_get(ROW_TOP), 0);
+    pending_events = 0;
+    jp_jump_percent(50, 0);
+    text = said();
+    EXPECT_TRUE(has(text, "Determining length of file")) << text;
+    EXPECT_FALSE(has(text, "Don't know")) << text;
+    EXPECT_EQ(ln_find(pt_get(ROW_TOP)), ln_find(in_length() / 2));
+}
+
+// With -B off only the last 8 blocks stay: after the end, line 1 is gone.
+TEST_F(ScrollPipeTest, StartGoneShowsTheFirstDataStillHeld) {
+    open_pipe(0);
+    jp_jump_end();
+    EXPECT_EQ(pt_get(ROW_AFTER_BOTTOM), in_length());
+    said();
+    jp_jump_line(1);
+    std::string text = said();
+    EXPECT_TRUE(has(text, "Cannot seek to beginning of file\n")) << text;
+    FilePos top = pt_get(ROW_TOP);
+    EXPECT_GT(top, 0);
+    EXPECT_EQ(top % IN_BLOCK_SIZE, 0) << "the first block still held";
+}
+
 TEST(ScrollEndQuit, ForwardAtTheEndQuitsWithQuitAtEof) {
     // -e: a forward command with the end on the screen opens the next file,
     // and with none the program ends with status 0.
