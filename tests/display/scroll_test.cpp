@@ -425,7 +425,9 @@ protected:
         in_set_max_blocks(64);
         in_close();
         cur_entry = filelist_insert("pipe", nullptr);
-        in_attach(fileno(pipe_), 0);
+        // As the output of a preprocessor: closing frees its buffers, and
+        // pclose closes the descriptor.
+        in_attach(fileno(pipe_), IN_PIPE);
         display_started = 0;
         stdout_is_terminal = 0;
         jp_jump_to(0, 1);
