@@ -123,6 +123,9 @@ static void ln_start_count(bool show_progress) {
     ln_show_progress = show_progress;
 }
 
+// Called per block scanned with its newlines plus one, so that a file of
+// very long lines also shows the notice, about two seconds into a count.
+// The clock is read at most once per block.
 static void ln_progress(LineNo ticks) {
     if (!ln_show_progress || ln_progress_count < 0) return;
     ln_progress_count += static_cast<int>(ticks > LN_PROGRESS_STEP ? LN_PROGRESS_STEP : ticks);
@@ -216,6 +219,19 @@ static LnScan ln_scan_forw(FilePos from, FilePos limit, LineNo want, FilePos* af
     return LN_SCAN_DONE;
 }
 
+// Steps back over the newlines of one block, highest first: bytes[0..n)
+// are the input from base. Each newline at q makes q + 1 the new start.
+static void ln_back_in_block(const unsigned char* bytes, size_t n, FilePos base, FilePos floor,
+                             LineNo want, FilePos* start, LineNo* passed) {
+    while (*start > floor && *passed < want && n > 0) {
+        const void* q = memrchr(bytes, '\n', n);
+        if (q == nullptr) return;
+        n = static_cast<size_t>(static_cast<const unsigned char*>(q) - bytes);
+        *start = base + static_cast<FilePos>(n) + 1;
+        ++*passed;
+    }
+}
+
 // Walks backward from the line start `from`, one line start at a time,
 // while the start is above floor and fewer than `want` lines were passed.
 // The line before a line start p ends with the byte at p - 1, so the
@@ -238,19 +254,15 @@ static LnScan ln_scan_back(FilePos from, FilePos floor, LineNo want, FilePos* st
         if (bytes == nullptr) return ln_interrupted() ? LN_SCAN_INTERRUPTED : LN_SCAN_GONE;
         size_t n = static_cast<size_t>(top - base);
         LineNo c = ln_count_newlines(bytes, n);
+        // A block that holds fewer newlines than are still wanted, all of
+        // them above floor, is passed whole.
         const void* lowest = c > 0 ? std::memchr(bytes, '\n', n) : nullptr;
         FilePos lowest_start = lowest ? base + (static_cast<const unsigned char*>(lowest) - bytes) + 1 : 0;
         if (c > 0 && *passed + c < want && lowest_start > floor) {
             *passed += c;
             *start = lowest_start;
         } else {
-            for (const void* q; *start > floor && *passed < want && n > 0; n = static_cast<size_t>(
-                     static_cast<const unsigned char*>(q) - bytes)) {
-                q = memrchr(bytes, '\n', n);
-                if (q == nullptr) break;
-                *start = base + (static_cast<const unsigned char*>(q) - bytes) + 1;
-                ++*passed;
-            }
+            ln_back_in_block(bytes, n, base, floor, want, start, passed);
         }
         ln_progress(c + 1);
         top = base;
