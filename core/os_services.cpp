@@ -1,5 +1,5 @@
 // OS services: the one blocking read of jorp (keys and file data alike),
-// which Ctrl-C breaks off by a jump out of the read; the clock; system
+// which Ctrl-C breaks off by a jump out of its wait; the clock; system
 // error texts; percentages of a file length.
 #include "core/os_services.h"
 
@@ -41,17 +41,30 @@ static void os_count_empty_read(int fd, long n) {
     }
 }
 
+// Waits until a read of fd will not block; hang-ups and errors are left for
+// the read to report.
 static int os_wait_readable(int fd) {
+    if (fd < 0) {
+        errno = EBADF;
+        return -1;
+    }
     struct pollfd p = {fd, POLLIN, 0};
     int r;
     do {
         r = poll(&p, 1, -1);
     } while (r < 0 && errno == EINTR);
-    return r < 0 ? -1 : 0;
+    if (r < 0) return -1;
+    if (p.revents & POLLNVAL) {
+        errno = EBADF;
+        return -1;
+    }
+    return 0;
 }
 
 // No object with a destructor may live in this frame: the interrupt
-// handler leaves it with siglongjmp.
+// handler leaves it with siglongjmp. Only the wait for data may be left that
+// way: once read() has copied bytes, a jump would lose them, so the read
+// itself runs outside the window (after poll it does not block).
 long read_with_interrupt(int fd, void* buffer, size_t length) {
     for (;;) {
         if (sigsetjmp(read_jump_point, 1) != 0) {
@@ -63,13 +76,11 @@ long read_with_interrupt(int fd, void* buffer, size_t length) {
         }
         out_flush();
         read_in_progress = 1;
-        if (isatty(fd) && os_wait_readable(fd) != 0) {
-            read_in_progress = 0;
-            return -1;
-        }
+        int waited = os_wait_readable(fd);
+        read_in_progress = 0;
+        if (waited != 0) return -1;
         long n = read(fd, buffer, length);
         int saved_errno = errno;
-        read_in_progress = 0;
         os_count_empty_read(fd, n);
         if (n >= 0) return n;
         if (saved_errno != EINTR && saved_errno != EAGAIN) {

@@ -23,6 +23,14 @@ static FileEntry* filelist_sentinel() {
 
 // The list is never freed during a run; a fresh one here is for tests.
 void filelist_init() {
+    if (filelist_head.next != nullptr) {
+        for (FileEntry* e = filelist_head.next; e != &filelist_head;) {
+            FileEntry* next = e->next;
+            std::free(e->name);
+            std::free(e);
+            e = next;
+        }
+    }
     filelist_head = FileEntry{};
     filelist_size = 0;
     cur_entry = prev_entry = nullptr;

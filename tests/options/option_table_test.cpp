@@ -21,7 +21,9 @@ TEST(OptionTableTest, InitSetsEveryCellToItsDefault) {
     int rows = 0;
     for (const OptionSpec* o = option_table; o->letter != 0; o++) {
         rows++;
-        if (o->value) EXPECT_EQ(*o->value, o->default_value) << o->long_names[0];
+        if (o->value) {
+            EXPECT_EQ(*o->value, o->default_value) << o->long_names[0];
+        }
     }
     EXPECT_EQ(rows, 43);
 }
