@@ -63,7 +63,7 @@ static bool preproc_take_pipe(FILE* pipe, int* fd, FILE** pipe_out, std::string*
     ch_ungetchar(byte);
     *fd = fileno(pipe);
     *pipe_out = pipe;
-    *replacement = "-";
+    replacement->assign(1, '-');  // a literal here trips a false -Wrestrict in g++ 12
     return true;
 }
 
