@@ -1,0 +1,133 @@
+// Reading a whole file through the line readers: raw lines (what search
+// and line counting use) and assembled 80-column rows (what scrolling
+// uses), forward from the start and backward from the end, each once over
+// the file, with the default buffers. Reports bytes_per_second.
+//   line_reader_bench [--short | FILE] [benchmark flags]
+// Without FILE, a 1 GiB text file is made (once) in $TMPDIR: by default
+// jorp-bench-1g.txt, lines of 0 to 139 bytes and one line in 64 of 1000 to
+// 4000 bytes (four tenths of the bytes, each folded over 12 to 50 rows);
+// with --short jorp-bench-1g-short.txt, only lines of 0 to 139 bytes.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "commands/command_loop.h"
+#include "core/keyboard.h"
+#include "display/charset.h"
+#include "display/line_assembly.h"
+#include "display/line_reader.h"
+#include "input/buffer.h"
+#include "input/file_list.h"
+#include "options/option_table.h"
+#include "terminal/console.h"
+
+static std::string bench_path;
+
+// Lines from empty to a few thousand bytes, with tabs, as a log or source
+// tree would hold them; the same bytes on every run.
+static int bench_make_file(const std::string& path, long long size, bool with_long_lines) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr) return 1;
+    unsigned long long state = 12345;
+    std::string line;
+    for (long long written = 0; written < size;) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        unsigned r = static_cast<unsigned>(state >> 33);
+        size_t length = with_long_lines && r % 64 == 0 ? 1000 + r % 3000 : r % 140;
+        line.clear();
+        for (size_t i = 0; i < length; i++) line += (i % 23 == 7) ? '\t' : static_cast<char>('a' + (r + i * 7) % 26);
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), f);
+        written += static_cast<long long>(line.size());
+    }
+    return std::fclose(f) != 0;
+}
+
+static FilePos bench_open() {
+    filelist_init();
+    in_init();
+    kbd_init();
+    opt_table_init();
+    cs_init();
+    cs_select_named("ascii", 1);
+    la_init();
+    lr_init();
+    screen_width = 80;
+    screen_height = 25;
+    horiz_shift = 0;
+    cur_entry = filelist_insert(bench_path.c_str(), nullptr);
+    in_attach(open(bench_path.c_str(), O_RDONLY), IN_SEEKABLE);
+    return in_length();
+}
+
+static void BM_ForwardRaw(benchmark::State& state) {
+    FilePos length = bench_open();
+    for (auto _ : state) {
+        int64_t lines = 0;
+        for (FilePos pos = 0; (pos = lr_forward_raw(pos, nullptr, nullptr)) != NO_POS;) lines++;
+        state.counters["lines"] = static_cast<double>(lines);
+    }
+    state.SetBytesProcessed(state.iterations() * length);
+}
+
+static void BM_BackwardRaw(benchmark::State& state) {
+    FilePos length = bench_open();
+    for (auto _ : state) {
+        int64_t lines = 0;
+        for (FilePos pos = length; (pos = lr_backward_raw(pos, nullptr, nullptr)) != NO_POS;) lines++;
+        state.counters["lines"] = static_cast<double>(lines);
+    }
+    state.SetBytesProcessed(state.iterations() * length);
+}
+
+static void BM_ForwardRows(benchmark::State& state) {
+    FilePos length = bench_open();
+    for (auto _ : state) {
+        int64_t rows = 0;
+        for (FilePos pos = 0; (pos = lr_forward_row(pos)) != NO_POS;) rows++;
+        state.counters["rows"] = static_cast<double>(rows);
+    }
+    state.SetBytesProcessed(state.iterations() * length);
+}
+
+static void BM_BackwardRows(benchmark::State& state) {
+    FilePos length = bench_open();
+    for (auto _ : state) {
+        int64_t rows = 0;
+        for (FilePos pos = length; (pos = lr_backward_row(pos)) != NO_POS;) rows++;
+        state.counters["rows"] = static_cast<double>(rows);
+    }
+    state.SetBytesProcessed(state.iterations() * length);
+}
+
+BENCHMARK(BM_ForwardRaw)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BackwardRaw)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ForwardRows)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BackwardRows)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    bool short_lines = argc > 1 && std::strcmp(argv[1], "--short") == 0;
+    if (argc > 1 && !short_lines) {
+        bench_path = argv[1];
+    } else {
+        const char* tmp = std::getenv("TMPDIR");
+        bench_path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+                     (short_lines ? "/jorp-bench-1g-short.txt" : "/jorp-bench-1g.txt");
+        struct stat st;
+        if (stat(bench_path.c_str(), &st) != 0 && bench_make_file(bench_path, 1LL << 30, !short_lines) != 0) {
+            std::perror(bench_path.c_str());
+            return 1;
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
