@@ -189,15 +189,16 @@ struct Setting {
     int width;
     int chop;
     int shift;
-    int raw;  // --raw-control-chars
+    int raw;     // --raw-control-chars
+    int status;  // --status-column
 };
 
 const Setting SETTINGS[] = {
-    {"fold", 80, 0, 0, 0},
-    {"fold narrow", 10, 0, 0, 0},
-    {"chop", 80, 1, 0, 0},
-    {"shifted", 80, 0, 7, 0},
-    {"fold -R", 80, 0, 0, 2},
+    {"fold", 80, 0, 0, 0, 0},
+    {"fold narrow -J", 10, 0, 0, 0, 1},
+    {"chop", 80, 1, 0, 0, 0},
+    {"shifted", 80, 0, 7, 0, 0},
+    {"fold -R", 80, 0, 0, 2, 0},
 };
 
 struct Fixture {
@@ -237,6 +238,7 @@ TEST_P(AgreementTest, BackwardFindsTheRowsThatForwardMade) {
         opt_chop_long_lines = s.chop;
         horiz_shift = s.shift;
         opt_raw_control_chars = s.raw;
+        opt_status_column = s.status;
         open_text(f.bytes);
         FilePos end = NO_POS;
         std::vector<Row> forward = read_forward(0, &end);
