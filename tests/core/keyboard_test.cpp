@@ -19,18 +19,14 @@
 #include "support/captured_fd.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
+#include "support/modules.h"
 
 namespace {
 
 class KeyboardTest : public testing::Test {
   protected:
     void SetUp() override {
-        startup_init();
-        opt_table_init();
-        out_init();
-        con_init();
-        kbd_init();
-        os_init();
+        reset_modules();
         ASSERT_EQ(pipe(fds_), 0);
         keyboard_fd = fds_[0];
     }

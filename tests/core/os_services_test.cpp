@@ -18,17 +18,14 @@
 #include "input/buffer.h"
 #include "support/run_jorp.h"
 #include "terminal/output.h"
+#include "support/modules.h"
 
 namespace {
 
 class OsServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startup_init();
-        out_init();
-        kbd_init();
-        os_init();
-        in_init();
+        reset_modules();
     }
 };
 

@@ -21,6 +21,7 @@
 #include "options/option_table.h"
 #include "support/run_jorp.h"
 #include "terminal/console.h"
+#include "support/modules.h"
 
 namespace {
 
@@ -56,11 +57,7 @@ std::vector<FilePos> line_starts(const std::string& text) {
 class LineNumbersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        filelist_init();
-        in_init();
-        opt_table_init();
-        kbd_init();
-        ln_init();
+        reset_modules();
         repaint_pending = 0;
         cur_entry = filelist_insert("input", nullptr);
     }

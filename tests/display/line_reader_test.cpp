@@ -28,6 +28,7 @@
 #include "support/run_jorp.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
+#include "support/modules.h"
 
 namespace {
 
@@ -79,18 +80,7 @@ long columns_of(const Row& row) {
 class LineReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        startup_init();
-        out_init();
-        kbd_init();
-        os_init();
-        filelist_init();
-        in_init();
-        opt_table_init();
-        cs_init();
-        cs_select_named("ascii", 1);
-        la_init();
-        lr_init();
-        search_state_reset();
+        reset_modules();
         screen_width = 80;
         screen_height = 25;
         horiz_shift = 0;

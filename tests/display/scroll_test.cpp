@@ -31,6 +31,7 @@
 #include "support/run_jorp.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
+#include "support/modules.h"
 
 namespace {
 
@@ -62,21 +63,7 @@ protected:
     // table-driven tests start each case with it.
     void fresh() {
         if (vt_ != nullptr) TearDown();
-        startup_init();
-        out_init();
-        kbd_init();
-        os_init();
-        filelist_init();
-        in_init();
-        opt_table_init();
-        cs_init();
-        cs_select_named("ascii", 1);
-        la_init();
-        lr_init();
-        ln_init();
-        sc_init();
-        con_init();
-        search_state_reset();
+        reset_modules();
         screen_width = COLS;
         screen_height = ROWS;
         pt_resize();
@@ -485,14 +472,7 @@ TEST(ScrollEndQuit, ForwardAtTheEndQuitsWithQuitAtEof) {
             CapturedFd screen(1);
             TempDir dir;
             std::string path = dir.write("f", "one\ntwo\n");
-            filelist_init();
-            in_init();
-            opt_table_init();
-            cs_init();
-            la_init();
-            lr_init();
-            ln_init();
-            sc_init();
+            reset_modules();
             screen_width = COLS;
             screen_height = ROWS;
             pt_resize();

@@ -30,6 +30,7 @@
 #include "options/option_table.h"
 #include "support/run_jorp.h"
 #include "terminal/output.h"
+#include "support/modules.h"
 
 namespace {
 
@@ -77,13 +78,7 @@ class BufferTest : public ::testing::Test {
 protected:
     void SetUp() override {
         signal(SIGPIPE, SIG_IGN);
-        startup_init();
-        out_init();
-        kbd_init();
-        os_init();
-        filelist_init();
-        in_init();
-        opt_table_init();  // -b 64 (8 blocks) and -B on, as at start
+        reset_modules();
     }
 
     // Makes a new entry current and attaches fd to it.

@@ -17,6 +17,7 @@
 #include "input/file_names.h"
 #include "options/option_table.h"
 #include "support/run_jorp.h"
+#include "support/modules.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ protected:
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         unsetenv("JORPMETACHARS");
         unsetenv("JORPMETAESCAPE");
-        names_init();
-        filelist_init();
-        startup_init();
+        reset_modules();
         opt_force = 0;
         opt_raw_control_chars = 0;
     }

@@ -21,6 +21,7 @@
 #include "options/option_table.h"
 #include "support/run_jorp.h"
 #include "terminal/output.h"
+#include "support/modules.h"
 
 namespace {
 
@@ -70,13 +71,7 @@ class OpenFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* name : {"JORPOPEN", "JORPCLOSE", "JORPMETACHARS", "JORPMETAESCAPE"}) unsetenv(name);
-        startup_init();
-        filelist_init();
-        names_init();
-        in_init();
-        open_init();
-        kbd_init();
-        out_init();
+        reset_modules();
         opt_force = 0;
         opt_use_jorpopen = 1;
         cs_init();

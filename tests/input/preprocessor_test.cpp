@@ -17,6 +17,7 @@
 #include "input/preprocessor.h"
 #include "options/option_table.h"
 #include "support/run_jorp.h"
+#include "support/modules.h"
 
 namespace {
 
@@ -26,12 +27,7 @@ class PreprocessorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* name : {"JORPOPEN", "JORPCLOSE", "JORPMETACHARS", "JORPMETAESCAPE"}) unsetenv(name);
-        startup_init();
-        filelist_init();
-        names_init();
-        in_init();
-        open_init();
-        kbd_init();
+        reset_modules();
         opt_use_jorpopen = 1;
         gz = dir.write("text", TEXT);
         EXPECT_EQ(system(("gzip -n '" + gz + "'").c_str()), 0);
