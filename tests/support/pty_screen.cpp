@@ -22,6 +22,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/run_jorp.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -69,26 +71,6 @@ int color_of(const VTermColor& c, bool foreground) {
     }
     if (VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx < 16) return c.indexed.idx;
     return PTY_OTHER;
-}
-
-// Starts `/bin/sh -c command` writing into a pipe; the read end.
-int start_feeder(const std::string& command, pid_t* feeder) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    *feeder = fork();
-    if (*feeder == 0) {
-        setsid();
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 2);
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    return fds[0];
 }
 
 // `stty -a` with the terminal as its standard input.
@@ -164,7 +146,7 @@ PtyScreen::PtyScreen(const PtyRun& run) : rows_(run.rows), cols_(run.cols) {
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     stty_at_start_ = run_stty(slave_);
 
-    int piped_input = run.stdin_command.empty() ? -1 : start_feeder(run.stdin_command, &feeder_);
+    int piped_input = run.stdin_command.empty() ? -1 : start_shell_feeder(run.stdin_command, &feeder_);
     std::vector<std::string> argv_strings = {run.program};
     argv_strings.insert(argv_strings.end(), run.args.begin(), run.args.end());
     std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "HOME=" + home_,

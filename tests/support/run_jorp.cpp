@@ -21,22 +21,6 @@ std::vector<char*> to_argv(std::vector<std::string>& strings) {
     return argv;
 }
 
-// Starts /bin/sh -c command with its output on a pipe; returns the read end.
-int start_feeder(const std::string& command, pid_t* feeder) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    *feeder = fork();
-    if (*feeder == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    return fds[0];
-}
-
 int open_stdin(const JorpRun& run, int* pty_master, pid_t* feeder) {
     if (run.stdin_terminal) {
         int master = -1, slave = -1;
@@ -44,7 +28,7 @@ int open_stdin(const JorpRun& run, int* pty_master, pid_t* feeder) {
         *pty_master = master;
         return slave;
     }
-    if (!run.stdin_command.empty()) return start_feeder(run.stdin_command, feeder);
+    if (!run.stdin_command.empty()) return start_shell_feeder(run.stdin_command, feeder);
     return open(run.stdin_path.c_str(), O_RDONLY);
 }
 
@@ -55,6 +39,28 @@ int exit_code(int status) {
 }
 
 }  // namespace
+
+// The feeder runs in a session of its own with nothing on its standard input
+// or error, so that it can neither read the test's terminal nor mix into what
+// the test collects.
+int start_shell_feeder(const std::string& command, pid_t* feeder) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    *feeder = fork();
+    if (*feeder == 0) {
+        setsid();
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 2);
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    return fds[0];
+}
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -2,6 +2,8 @@
 // Runs the real jorp binary with its standard output not a terminal (a file
 // or a pipe), as a shell pipeline would, and collects what it wrote.
 
+#include <sys/types.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,3 +48,7 @@ private:
 };
 
 std::string read_file(const std::string& path);
+
+// Starts /bin/sh -c command with its output on a pipe; returns the read end
+// (-1 on failure) and the shell's process in *feeder.
+int start_shell_feeder(const std::string& command, pid_t* feeder);
