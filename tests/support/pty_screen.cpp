@@ -252,6 +252,19 @@ int PtyScreen::unread_input() const {
     return n;
 }
 
+// The descriptor of the one pollfd at address in process who, or -1. jorp
+// waits for file data with poll too, so the call alone does not tell a
+// program waiting for a key from one waiting for its input.
+static int polled_descriptor(pid_t who, unsigned long long address) {
+    std::string mem = "/proc/" + std::to_string(who) + "/mem";
+    int fd = open(mem.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct pollfd polled = {-1, 0, 0};
+    ssize_t n = pread(fd, &polled, sizeof polled, static_cast<off_t>(address));
+    close(fd);
+    return n == static_cast<ssize_t>(sizeof polled) ? polled.fd : -1;
+}
+
 // From /proc/PID/syscall: "number arg0 arg1 ..." while asleep in a call.
 bool PtyScreen::blocked_reading_terminal(pid_t who) const {
     std::string stat = slurp("/proc/" + std::to_string(who) + "/stat");
@@ -267,11 +280,12 @@ bool PtyScreen::blocked_reading_terminal(pid_t who) const {
     unsigned long long arg1 = std::strtoull(a1.c_str(), nullptr, 16);
     unsigned long long arg2 = std::strtoull(a2.c_str(), nullptr, 16);
     if (number == SYS_read) return arg0 == 0;
+    bool waits_for_ever = false;
 #ifdef SYS_poll
-    if (number == SYS_poll) return arg1 == 1 && static_cast<int>(arg2) == -1;
+    if (number == SYS_poll) waits_for_ever = arg1 == 1 && static_cast<int>(arg2) == -1;
 #endif
-    if (number == SYS_ppoll) return arg1 == 1 && arg2 == 0;
-    return false;
+    if (number == SYS_ppoll) waits_for_ever = arg1 == 1 && arg2 == 0;
+    return waits_for_ever && polled_descriptor(who, arg0) == 0;
 }
 
 bool PtyScreen::wait_idle(int timeout_ms, pid_t who) {
