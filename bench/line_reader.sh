@@ -4,9 +4,10 @@
 # bytes_per_second. The file is made once in $TMPDIR unless one is given
 # (see bench/line_reader_bench.cpp for its lines).
 #   bench/line_reader.sh [--short | FILE]
+# JORP_BENCH_BUILD names the build directory (default build-bench-reader).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build-bench-reader
+build=${JORP_BENCH_BUILD:-build-bench-reader}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DJORP_TESTS=OFF -DJORP_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target line_reader_bench >/dev/null
 "$build/bench/line_reader_bench" "$@"

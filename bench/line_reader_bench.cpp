@@ -7,6 +7,8 @@
 // jorp-bench-1g.txt, lines of 0 to 139 bytes and one line in 64 of 1000 to
 // 4000 bytes (four tenths of the bytes, each folded over 12 to 50 rows);
 // with --short jorp-bench-1g-short.txt, only lines of 0 to 139 bytes.
+// The *LongLine benchmarks read the rows of one 10 MiB line with tabs
+// (jorp-bench-10m-line.txt, made once beside it), forward and backward.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -50,7 +52,19 @@ static int bench_make_file(const std::string& path, long long size, bool with_lo
     return std::fclose(f) != 0;
 }
 
-static FilePos bench_open() {
+static std::string bench_long_path;
+
+static int bench_make_long_line(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr) return 1;
+    std::string line;
+    for (size_t i = 0; line.size() < (10u << 20); i++) line += (i % 23 == 7) ? '\t' : static_cast<char>('a' + i % 26);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), f);
+    return std::fclose(f) != 0;
+}
+
+static FilePos bench_open(const std::string& path) {
     filelist_init();
     in_init();
     kbd_init();
@@ -62,13 +76,13 @@ static FilePos bench_open() {
     screen_width = 80;
     screen_height = 25;
     horiz_shift = 0;
-    cur_entry = filelist_insert(bench_path.c_str(), nullptr);
-    in_attach(open(bench_path.c_str(), O_RDONLY), IN_SEEKABLE);
+    cur_entry = filelist_insert(path.c_str(), nullptr);
+    in_attach(open(path.c_str(), O_RDONLY), IN_SEEKABLE);
     return in_length();
 }
 
 static void BM_ForwardRaw(benchmark::State& state) {
-    FilePos length = bench_open();
+    FilePos length = bench_open(bench_path);
     for (auto _ : state) {
         int64_t lines = 0;
         for (FilePos pos = 0; (pos = lr_forward_raw(pos, nullptr, nullptr)) != NO_POS;) lines++;
@@ -78,7 +92,7 @@ static void BM_ForwardRaw(benchmark::State& state) {
 }
 
 static void BM_BackwardRaw(benchmark::State& state) {
-    FilePos length = bench_open();
+    FilePos length = bench_open(bench_path);
     for (auto _ : state) {
         int64_t lines = 0;
         for (FilePos pos = length; (pos = lr_backward_raw(pos, nullptr, nullptr)) != NO_POS;) lines++;
@@ -88,7 +102,7 @@ static void BM_BackwardRaw(benchmark::State& state) {
 }
 
 static void BM_ForwardRows(benchmark::State& state) {
-    FilePos length = bench_open();
+    FilePos length = bench_open(bench_path);
     for (auto _ : state) {
         int64_t rows = 0;
         for (FilePos pos = 0; (pos = lr_forward_row(pos)) != NO_POS;) rows++;
@@ -98,7 +112,7 @@ static void BM_ForwardRows(benchmark::State& state) {
 }
 
 static void BM_BackwardRows(benchmark::State& state) {
-    FilePos length = bench_open();
+    FilePos length = bench_open(bench_path);
     for (auto _ : state) {
         int64_t rows = 0;
         for (FilePos pos = length; (pos = lr_backward_row(pos)) != NO_POS;) rows++;
@@ -107,19 +121,40 @@ static void BM_BackwardRows(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * length);
 }
 
+static void BM_ForwardRowsLongLine(benchmark::State& state) {
+    bench_path.swap(bench_long_path);
+    BM_ForwardRows(state);
+    bench_path.swap(bench_long_path);
+}
+
+static void BM_BackwardRowsLongLine(benchmark::State& state) {
+    bench_path.swap(bench_long_path);
+    BM_BackwardRows(state);
+    bench_path.swap(bench_long_path);
+}
+
 BENCHMARK(BM_ForwardRaw)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BackwardRaw)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ForwardRows)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BackwardRows)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ForwardRowsLongLine)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BackwardRowsLongLine)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     bool short_lines = argc > 1 && std::strcmp(argv[1], "--short") == 0;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string bench_dir = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    bench_long_path = bench_dir + "/jorp-bench-10m-line.txt";
+    struct stat long_st;
+    if (stat(bench_long_path.c_str(), &long_st) != 0 && bench_make_long_line(bench_long_path) != 0) {
+        std::perror(bench_long_path.c_str());
+        return 1;
+    }
     if (argc > 1 && !short_lines) {
         bench_path = argv[1];
     } else {
-        const char* tmp = std::getenv("TMPDIR");
-        bench_path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+        bench_path = bench_dir +
                      (short_lines ? "/jorp-bench-1g-short.txt" : "/jorp-bench-1g.txt");
         struct stat st;
         if (stat(bench_path.c_str(), &st) != 0 && bench_make_file(bench_path, 1LL << 30, !short_lines) != 0) {

@@ -12,6 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "commands/command_loop.h"
 #include "commands/key_tables.h"
@@ -55,6 +59,8 @@ static size_t la_esc_start = LA_NONE;
 // Cells from the margin up to here are escape sequences kept by earlier
 // shifts; a shift need not walk them again.
 static size_t la_kept_end = 0;
+// Where the margin's cells end and the line's own begin.
+static size_t la_margin_end = 0;
 
 static int la_raw() { return opt_raw_control_chars == 1; }
 static int la_ansi() { return opt_raw_control_chars == 2; }
@@ -507,7 +513,70 @@ static void la_shift_left(long n) {
     la_shifted += removed;
 }
 
-void la_shift_all() { la_shift_left(la_used); }
+// The SGR sequence of length n at p: ESC [ digits and ; then m. *reset is
+// set when it starts by restoring the defaults (no parameter, or 0 first).
+static int la_is_sgr(const unsigned char* p, size_t n, int* reset) {
+    if (n < 3 || p[0] != 27 || p[1] != '[' || p[n - 1] != 'm' || !la_is_ansi_end('m')) return 0;
+    for (size_t i = 2; i + 1 < n; ++i)
+        if (!(p[i] >= '0' && p[i] <= '9') && p[i] != ';') return 0;
+    size_t first = 2;
+    while (first + 1 < n && p[first] == '0') ++first;
+    *reset = p[first] == 'm' || p[first] == ';';
+    return 1;
+}
+
+// The complete sequences kept after the margin, as (index, length); empty
+// when the kept cells are anything else.
+static std::vector<std::pair<size_t, size_t>> la_kept_sequences(size_t limit) {
+    std::vector<std::pair<size_t, size_t>> seqs;
+    for (size_t i = la_margin_end; i < limit;) {
+        if (la_text[i] != 27 || !(la_attr[i] & CA_ANSI)) return {};
+        size_t j = i + 1;
+        while (j < limit && (la_attr[j] & CA_ANSI) && la_text[j] != 27) ++j;
+        seqs.emplace_back(i, j - i);
+        i = j;
+    }
+    return seqs;
+}
+
+// Each SGR parameter assigns (a colour, a mode, or all of them for a
+// reset), so an SGR sequence before a reset, or one repeated later without
+// anything but SGR sequences between, changes nothing the row shows.
+// Dropping them keeps the carried sequences few however long the line.
+static void la_compact_sequences() {
+    size_t limit = la_esc_start != LA_NONE ? la_esc_start : la_end;
+    if (!la_ansi() || limit - la_margin_end < 6 || la_used != la_margin) return;
+    std::vector<std::pair<size_t, size_t>> seqs = la_kept_sequences(limit);
+    std::vector<char> keep(seqs.size(), 1);
+    std::unordered_set<std::string_view> later;
+    bool reset_seen = false;
+    for (size_t k = seqs.size(); k-- > 0;) {
+        int reset = 0;
+        const unsigned char* p = la_text + seqs[k].first;
+        if (!la_is_sgr(p, seqs[k].second, &reset)) break;  // what comes before it stays
+        std::string_view text(reinterpret_cast<const char*>(p), seqs[k].second);
+        keep[k] = !reset_seen && later.insert(text).second;
+        reset_seen = reset_seen || reset;
+    }
+    size_t w = la_margin_end;
+    for (size_t k = 0; k < seqs.size(); ++k) {
+        if (!keep[k]) continue;
+        std::memmove(la_text + w, la_text + seqs[k].first, seqs[k].second);
+        std::memmove(la_attr + w, la_attr + seqs[k].first, seqs[k].second);
+        w += seqs[k].second;
+    }
+    if (w == limit) return;
+    std::memmove(la_text + w, la_text + limit, la_end - limit);
+    std::memmove(la_attr + w, la_attr + limit, la_end - limit);
+    la_end -= limit - w;
+    if (la_esc_start != LA_NONE) la_esc_start = w;
+    la_kept_end = std::min(la_kept_end, w);
+}
+
+void la_shift_all() {
+    la_shift_left(la_used);
+    la_compact_sequences();
+}
 
 void la_clear_shift() { la_shifted = 0; }
 
@@ -526,10 +595,12 @@ void la_begin_line() {
     la_no_line = 0;
     la_esc_start = LA_NONE;
     la_kept_end = 0;
+    la_margin_end = 0;
     la_margin = opt_status_column ? 1 : 0;
-    // Every row is built by feeding its file line from the start, so the
-    // columns shifted away are counted afresh; a count left over from the
-    // row above would put tab stops in the wrong place.
+    // A row is built by feeding its file line from the start, or from the
+    // carry of the row before it, so the columns shifted away are counted
+    // afresh; a count left over from the row above would put tab stops in
+    // the wrong place.
     la_shifted = 0;
 }
 
@@ -556,6 +627,65 @@ void la_put_margin(FilePos pos) {
     la_margin = std::min<long>(la_margin, std::max(screen_width, 0));
     while (la_used < la_margin) la_put_margin_cell(' ', 0);
     la_kept_end = static_cast<size_t>(la_end);
+    la_margin_end = la_end;
+}
+
+LaCarry la_save_carry() {
+    LaCarry c;
+    size_t n = la_end - la_margin_end;
+    c.cells.assign(reinterpret_cast<const char*>(la_text + la_margin_end), n);
+    c.attrs.assign(la_attr + la_margin_end, n);
+    std::memcpy(c.past, la_text + la_end, sizeof c.past);
+    c.past_attr = la_attr[la_end];
+    c.columns = la_used - la_margin;
+    c.margin = la_margin;
+    c.shifted = la_shifted;
+    c.ov_state = la_ov_state;
+    c.ov_attr = la_ov_attr;
+    c.ov_char = la_ov_char;
+    std::memcpy(c.seq, la_seq, sizeof c.seq);
+    c.seq_need = la_seq_need;
+    c.seq_have = la_seq_have;
+    c.seq_pos = la_seq_pos;
+    c.cr_pending = la_cr_pending;
+    c.cr_pos = la_cr_pos;
+    c.esc_start = la_esc_start == LA_NONE ? SIZE_MAX : la_esc_start - la_margin_end;
+    c.kept_end = la_kept_end > la_margin_end ? la_kept_end - la_margin_end : 0;
+    return c;
+}
+
+LaCarry la_carry_past_row() {
+    LaCarry now = la_save_carry();
+    la_shift_all();
+    LaCarry next = la_save_carry();
+    la_end = la_margin_end;
+    la_used = la_margin;
+    la_begin_row_from(now);
+    return next;
+}
+
+int la_begin_row_from(const LaCarry& c) {
+    size_t n = c.cells.size();
+    if (c.margin != la_margin || la_make_room(n) != 0) return 1;
+    std::memcpy(la_text + la_end, c.cells.data(), n);
+    std::memcpy(la_attr + la_end, c.attrs.data(), n);
+    la_end += n;
+    la_used += c.columns;
+    std::memcpy(la_text + la_end, c.past, sizeof c.past);
+    la_attr[la_end] = c.past_attr;
+    la_shifted = c.shifted;
+    la_ov_state = c.ov_state;
+    la_ov_attr = c.ov_attr;
+    la_ov_char = c.ov_char;
+    std::memcpy(la_seq, c.seq, sizeof la_seq);
+    la_seq_need = c.seq_need;
+    la_seq_have = c.seq_have;
+    la_seq_pos = c.seq_pos;
+    la_cr_pending = c.cr_pending;
+    la_cr_pos = c.cr_pos;
+    la_esc_start = c.esc_start == SIZE_MAX ? LA_NONE : la_margin_end + c.esc_start;
+    la_kept_end = la_margin_end + c.kept_end;
+    return 0;
 }
 
 static void la_put_raw(const char* bytes, CharAttr attr) {

@@ -4,6 +4,7 @@
 // the output reads it back cell by cell.
 
 #include <cstddef>
+#include <string>
 
 #include "core/types.h"
 
@@ -24,7 +25,41 @@ void la_init();
 int la_is_ansi_end(int c);
 int la_is_ansi_mid(int c);
 
+// What a row inherits from the rows before it in the same file line: the
+// escape sequences kept (and one still open), held UTF-8 and CR bytes,
+// overstrike state and the columns shifted away. Taken where a row folds,
+// it lets the next row start there without reading the line from its start.
+struct LaCarry {
+    std::string cells;                 // bytes after the margin
+    std::basic_string<CharAttr> attrs; // their attributes
+    unsigned char past[6] = {};        // bytes of a removed character past the end
+    CharAttr past_attr = 0;
+    long columns = 0;                  // what the cells take
+    long margin = 0;                   // the margin it was taken beside
+    long shifted = 0;
+    int ov_state = 0;
+    CharAttr ov_attr = 0;
+    long ov_char = 0;
+    unsigned char seq[6] = {};
+    int seq_need = 0;
+    int seq_have = 0;
+    FilePos seq_pos = 0;
+    int cr_pending = 0;
+    FilePos cr_pos = 0;
+    size_t esc_start = SIZE_MAX;       // in cells; SIZE_MAX when closed
+    size_t kept_end = 0;               // in cells
+};
+
 void la_begin_line();
+// The state of the row as it stands, for the row that continues it.
+LaCarry la_save_carry();
+// The carry the next row would start with if this one folded now; the row
+// stays as it is.
+LaCarry la_carry_past_row();
+// After la_begin_line and la_put_margin: continues the line as the carry
+// left it. 1 (row unchanged) when the margin is not the one it was taken
+// beside.
+int la_begin_row_from(const LaCarry& carry);
 // Status column and line-number margin for the row whose first byte is pos.
 void la_put_margin(FilePos pos);
 // 0 when the byte was taken (possibly held back); n > 0 when the row is
@@ -34,7 +69,9 @@ int la_append_byte(int b, FilePos pos);
 // Shows a pending UTF-8 sequence now; the number of its bytes that did not
 // fit.
 int la_flush_pending();
-// Empties the row's content, keeping the margin and every escape sequence.
+// Empties the row's content, keeping the margin and the escape sequences
+// that still matter: SGR sequences before a reset, or repeated later, are
+// dropped, so that a long coloured line does not make its rows grow.
 void la_shift_all();
 void la_finish_line(int end_of_line, int forward);
 // Puts c in the status column, in CA_MATCH.

@@ -3,16 +3,24 @@
 // bytes to the line assembly (display/line_assembly.cpp, which owns the
 // cells, widths and attributes) and decides where rows fold, chop and end.
 // Both directions walk the same rules, so that reading backward finds the
-// rows that reading forward made. Also here: the raw-line readers, which
+// rows that reading forward made; the row starts of folded lines are kept
+// with their assembly state, so that a long line is read once, not once per
+// row. Also here: the raw-line readers, which
 // borrow the assembly's byte array, and the first-unread-line mark.
 #include "display/line_reader.h"
 
+#include <array>
 #include <cstring>
+#include <deque>
+#include <map>
 
 #include "commands/command_loop.h"
 #include "core/keyboard.h"
+#include "display/charset.h"
 #include "display/line_assembly.h"
 #include "input/buffer.h"
+#include "input/file_list.h"
+#include "options/option_handlers.h"
 #include "options/option_table.h"
 #include "search/search.h"
 #include "terminal/console.h"
@@ -21,7 +29,36 @@
 // (a held UTF-8 sequence, a held CR, the byte that did not fit).
 constexpr FilePos LR_LOOKAHEAD = 8;
 
+// Row starts kept: the most recent ones, and for the stretches of a long
+// line one every LR_MARK_SPACING bytes, so that a row is never read from
+// further back than that once its line has been read.
+constexpr size_t LR_RECENT_MAX = 4096;
+constexpr size_t LR_SPACED_MAX = 4096;
+constexpr FilePos LR_MARK_SPACING = 16384;
+// The carries' bytes kept in all (escape sequences of a coloured line).
+constexpr size_t LR_CARRY_BYTES_MAX = size_t{8} << 20;
+
+// A row start inside a folded line, and the state its row begins with.
+struct LrMark {
+    FilePos line_start;
+    LaCarry carry;
+    bool recent = true;
+    bool spaced = false;
+};
+
+// Everything that moves row starts; a change forgets them all.
+struct LrLayout {
+    std::array<long, 14> values{};
+    std::array<int, OPT_TAB_STOPS_MAX> stops{};
+    bool operator==(const LrLayout&) const = default;
+};
+
 static uint64_t lr_examined = 0;
+static std::map<FilePos, LrMark> lr_marks;
+static std::deque<FilePos> lr_recent;
+static std::deque<FilePos> lr_spaced;
+static size_t lr_carry_bytes = 0;
+static LrLayout lr_layout;
 
 // How a row ended: where the next one starts, whether it ended its file
 // line, whether it held nothing but line ends (for -s).
@@ -55,35 +92,94 @@ static FilePos lr_give_up() {
     return NO_POS;
 }
 
-// Whether a long line is cut at s. Never next to a newline (nor before a CR
-// LF), so that a cut never makes an empty row. The position is kept.
-static int lr_is_cut(FilePos s) {
-    if (s <= 0 || s % LR_PIECE_SIZE != 0 || !lr_folding()) return 0;
-    FilePos here = in_tell();
-    int cut = 0;
-    if (in_seek(s - 1) == 0) {
-        int before = lr_next();
-        int at = lr_next();
-        int after = at == '\r' ? lr_next() : END_OF_INPUT;
-        cut = before != END_OF_INPUT && before != '\n' && at != END_OF_INPUT && at != '\n' &&
-              !(at == '\r' && after == '\n');
-    }
-    in_seek(here);
-    return cut;
+// ---------------------------------------------------------------------------
+// Kept row starts
+
+static LrLayout lr_current_layout() {
+    LrLayout l;
+    l.values = {screen_width, horiz_shift, opt_chop_long_lines, opt_raw_control_chars, opt_underline_special,
+                opt_status_column, opt_line_numbers, tab_stop_count, tab_interval, cs_utf8_active, cs_binary_attr,
+                static_cast<long>(reinterpret_cast<uintptr_t>(cur_entry)), static_cast<long>(in_length()),
+                la_is_ansi_end('m')};
+    for (int i = 0; i < OPT_TAB_STOPS_MAX; i++) l.stops[static_cast<size_t>(i)] = tab_stops[i];
+    return l;
 }
 
-// Start of the line (or piece of a long line) that holds the byte at x:
-// after the newline before it, at the start of what is still buffered, or
-// at a cut. NO_POS when interrupted or x cannot be reached.
+void lr_forget() {
+    lr_marks.clear();
+    lr_recent.clear();
+    lr_spaced.clear();
+    lr_carry_bytes = 0;
+}
+
+// Row starts kept under other settings, or for another input, are wrong.
+static void lr_check_layout() {
+    LrLayout now = lr_current_layout();
+    if (now == lr_layout) return;
+    lr_layout = now;
+    lr_forget();
+}
+
+// Takes the oldest entry off one of the lists; the mark goes when no list
+// holds it any more.
+static void lr_drop_oldest(std::deque<FilePos>* list, bool LrMark::*member) {
+    auto it = lr_marks.find(list->front());
+    list->pop_front();
+    if (it == lr_marks.end()) return;
+    it->second.*member = false;
+    if (it->second.recent || it->second.spaced) return;
+    lr_carry_bytes -= it->second.carry.cells.size();
+    lr_marks.erase(it);
+}
+
+static void lr_trim() {
+    while (lr_recent.size() > LR_RECENT_MAX) lr_drop_oldest(&lr_recent, &LrMark::recent);
+    while (lr_spaced.size() > LR_SPACED_MAX) lr_drop_oldest(&lr_spaced, &LrMark::spaced);
+    while (lr_carry_bytes > LR_CARRY_BYTES_MAX && !lr_recent.empty()) lr_drop_oldest(&lr_recent, &LrMark::recent);
+    while (lr_carry_bytes > LR_CARRY_BYTES_MAX && !lr_spaced.empty()) lr_drop_oldest(&lr_spaced, &LrMark::spaced);
+}
+
+// Keeps the state of the row that starts at start, which follows the row
+// at prev in the line at line_start; take gets it from the assembly.
+static void lr_remember(FilePos line_start, FilePos prev, FilePos start, LaCarry (*take)()) {
+    if (lr_marks.count(start) != 0) return;
+    LrMark& m = lr_marks[start];
+    m.line_start = line_start;
+    m.carry = take();
+    m.spaced = (start - line_start) / LR_MARK_SPACING != (prev - line_start) / LR_MARK_SPACING;
+    lr_carry_bytes += m.carry.cells.size();
+    lr_recent.push_back(start);
+    if (m.spaced) lr_spaced.push_back(start);
+    lr_trim();
+}
+
+// The kept row start nearest before pos (at pos too when at is 1) in the
+// line at line_start; null when there is none.
+static const LrMark* lr_mark_before(FilePos line_start, FilePos pos, int at, FilePos* start) {
+    auto it = at ? lr_marks.upper_bound(pos) : lr_marks.lower_bound(pos);
+    if (it == lr_marks.begin()) return nullptr;
+    --it;
+    if (it->first <= line_start || it->second.line_start != line_start) return nullptr;
+    *start = it->first;
+    return &it->second;
+}
+
+// The line start of a kept row start; NO_POS when pos is not one.
+static FilePos lr_known_line_start(FilePos pos) {
+    auto it = lr_marks.find(pos);
+    return it == lr_marks.end() ? NO_POS : it->second.line_start;
+}
+
+// Start of the line that holds the byte at x: after the newline before it,
+// or at the start of what is still buffered. NO_POS when interrupted or x
+// cannot be reached.
 static FilePos lr_line_start(FilePos x) {
     if (in_seek(x) != 0) return NO_POS;
-    if (lr_is_cut(x)) return x;
     for (FilePos q = x;; q--) {
         if (lr_interrupted()) return NO_POS;
         int c = lr_prev();
         if (c == END_OF_INPUT) return q;
         if (c == '\n') return q;
-        if (lr_is_cut(q - 1)) return q - 1;
     }
 }
 
@@ -106,18 +202,19 @@ static void lr_put_status(FilePos line_start) {
 
 // ---------------------------------------------------------------------------
 // Walking a line row by row. Every reader goes through lr_step, so that a
-// row fills, folds and ends at the same byte whichever way it is read.
+// row fills, folds and ends at the same byte whichever way it is read, and
+// every fold it passes is kept with the state the next row starts with.
 
 // What lr_step met.
 enum LrEvent {
     LR_FED,        // a byte went into the row
     LR_FULL,       // the row is full; folding continues at next
     LR_SPILL,      // the line ended, but bytes that did not fit go on at next
-    LR_LINE_END,   // the line (or piece) ended with this row
+    LR_LINE_END,   // the line ended with this row
     LR_NO_INPUT,   // interrupted
 };
 
-// One line (or piece of a long line) being read from its start.
+// One line being read from its start or from a kept row start.
 struct LrWalk {
     FilePos line_start;
     FilePos row_start;
@@ -126,15 +223,20 @@ struct LrWalk {
     int text = 0;       // the row holds something other than CR and newline
 };
 
-// Starts reading the line at line_start into a new row. Whatever earlier
-// rows of the line shifted away is forgotten: the reading shifts it again,
-// and both directions must count columns from the same place.
-static LrWalk lr_begin(FilePos line_start) {
+// Starts reading the line at line_start into a new row: at the kept row
+// start nearest before pos (at pos too when at is 1) with its state, else
+// at the line start. Whatever earlier rows of the line shifted away is
+// then forgotten or restored exactly: both directions must count columns
+// from the same place.
+static LrWalk lr_begin(FilePos line_start, FilePos pos, int at) {
     la_clear_shift();
     la_begin_line();
     la_put_margin(line_start);
-    in_seek(line_start);
-    return LrWalk{line_start, line_start, line_start};
+    FilePos start = line_start;
+    const LrMark* m = lr_mark_before(line_start, pos, at, &start);
+    if (m == nullptr || la_begin_row_from(m->carry) != 0) start = line_start;
+    in_seek(start);
+    return LrWalk{line_start, start, start};
 }
 
 // Where the row continues when it filled after the bytes up to cur and the
@@ -157,7 +259,6 @@ static LrEvent lr_line_end(LrWalk* w, int nl) {
 }
 
 static LrEvent lr_step(LrWalk* w) {
-    if (w->cur != w->line_start && lr_is_cut(w->cur)) return lr_line_end(w, 0);
     if (lr_interrupted()) return LR_NO_INPUT;
     int c = lr_next();
     if (c == END_OF_INPUT) return lr_line_end(w, 0);
@@ -170,10 +271,13 @@ static LrEvent lr_step(LrWalk* w) {
     return LR_FULL;
 }
 
-// Goes on with the line on a new row at w->next.
-static void lr_new_row(LrWalk* w) {
+// Goes on with the line on a new row at w->next. A row that filled is kept
+// (when keep is 1); one that the end of the input spilled over is not, as
+// more input may still come to finish the sequence it held.
+static void lr_new_row(LrWalk* w, int keep) {
     la_shift_all();
     if (w->next != w->cur) in_seek(w->next);
+    if (keep) lr_remember(w->line_start, w->row_start, w->next, la_save_carry);
     w->row_start = w->cur = w->next;
     w->text = 0;
 }
@@ -184,7 +288,7 @@ static void lr_new_row(LrWalk* w) {
 // The assembly state at a pos that is no row start (a jump into a line):
 // the line fed up to pos, with nothing before pos left in view.
 static int lr_feed_up_to(FilePos line_start, FilePos pos) {
-    LrWalk w = lr_begin(line_start);
+    LrWalk w = lr_begin(line_start, pos, 1);
     while (w.cur < pos) {
         if (lr_interrupted()) return 1;
         int c = lr_next();
@@ -192,7 +296,7 @@ static int lr_feed_up_to(FilePos line_start, FilePos pos) {
         int n = la_append_byte(c, w.cur++);
         if (n > 0) {
             w.next = lr_fold_point(w.row_start, w.cur, n);
-            lr_new_row(&w);
+            lr_new_row(&w, 1);
         }
     }
     la_flush_pending();
@@ -202,17 +306,18 @@ static int lr_feed_up_to(FilePos line_start, FilePos pos) {
 
 // Sets the row up at pos with the column, attributes and escape state that
 // pos has in its line. A row start is reached as every reader reaches it:
-// by reading the line row by row until a row starts at pos (which may take
-// a few bytes past pos, where the row before it filled).
+// from a kept row start, by reading the line row by row until a row starts
+// at pos (which may take a few bytes past pos, where the row before it
+// filled).
 static int lr_setup_row(FilePos line_start, FilePos pos) {
-    LrWalk w = lr_begin(line_start);
-    if (line_start == pos) return 0;
+    LrWalk w = lr_begin(line_start, pos, 1);
+    if (w.row_start == pos) return 0;
     while (w.cur <= pos + LR_LOOKAHEAD) {
         LrEvent e = lr_step(&w);
         if (e == LR_NO_INPUT) return 1;
         if (e == LR_FED) continue;
         if (e == LR_LINE_END || w.next > pos) break;
-        lr_new_row(&w);
+        lr_new_row(&w, e == LR_FULL);
         if (w.row_start == pos) return 0;
     }
     return lr_feed_up_to(line_start, pos);
@@ -236,6 +341,9 @@ static int lr_read_row(FilePos line_start, FilePos pos, LrRow* row) {
     row->blank = !w.text;
     row->next = w.next;
     row->ends_line = e == LR_LINE_END;
+    // The row after it is read next, most often: kept, it need not be
+    // looked for from the line's start.
+    if (e == LR_FULL && lr_folding()) lr_remember(line_start, pos, w.next, la_carry_past_row);
     if (e == LR_FULL && !lr_folding()) {
         if (lr_drop_rest_of_line() != 0) return 1;
         opt_quit_if_one_screen = 0;
@@ -257,12 +365,14 @@ static FilePos lr_skip_blank_lines() {
 }
 
 FilePos lr_forward_row(FilePos pos) {
+    lr_check_layout();
     for (;;) {
         if (pos == NO_POS) return lr_give_up();
         lr_prepare_forward(pos);
         if (in_seek(pos) != 0 || lr_interrupted()) return lr_give_up();
         if (lr_peek() == END_OF_INPUT) return lr_give_up();
-        FilePos line_start = lr_line_start(pos);
+        FilePos line_start = lr_known_line_start(pos);
+        if (line_start == NO_POS) line_start = lr_line_start(pos);
         if (line_start == NO_POS || lr_setup_row(line_start, pos) != 0) return lr_give_up();
         LrRow row;
         if (lr_read_row(line_start, pos, &row) != 0) return lr_give_up();
@@ -321,7 +431,7 @@ enum LrFound {
 // turns out to lie inside a row (a jump into a line), the row is read
 // again with at_pos set, and then ends at pos.
 static LrFound lr_walk_to(FilePos line_start, FilePos pos, int at_pos, LrRow* row, FilePos* start) {
-    LrWalk w = lr_begin(line_start);
+    LrWalk w = lr_begin(line_start, pos, 0);
     for (;;) {
         *start = w.row_start;
         row->ends_line = 0;
@@ -341,17 +451,19 @@ static LrFound lr_walk_to(FilePos line_start, FilePos pos, int at_pos, LrRow* ro
             return LR_FOUND;
         }
         if (w.next == pos) return LR_FOUND;
-        lr_new_row(&w);
+        lr_new_row(&w, e == LR_FULL);
     }
 }
 
 FilePos lr_backward_row(FilePos pos) {
+    lr_check_layout();
     for (;;) {
         if (pos <= 0) return lr_give_up();
         lr_prepare_backward(pos);
         FilePos x = pos - 1;  // a byte of the line that the wanted row is in
         if (opt_squeeze_blank_lines && lr_blank_at(pos)) x = lr_before_blank_run(pos);
-        FilePos line_start = x == NO_POS ? NO_POS : lr_line_start(x);
+        FilePos line_start = x == pos - 1 ? lr_known_line_start(pos) : NO_POS;
+        if (line_start == NO_POS || line_start >= pos) line_start = x == NO_POS ? NO_POS : lr_line_start(x);
         if (line_start == NO_POS) return lr_give_up();
         LrRow row;
         FilePos row_start = NO_POS;
@@ -454,4 +566,8 @@ void lr_mark_unread(FilePos pos) {
 
 uint64_t lr_bytes_examined() { return lr_examined; }
 
-void lr_init() { lr_examined = 0; }
+void lr_init() {
+    lr_examined = 0;
+    lr_layout = LrLayout{};
+    lr_forget();
+}

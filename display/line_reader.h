@@ -8,11 +8,6 @@
 
 #include "core/types.h"
 
-// While folding, a file line longer than this is cut into pieces that start
-// at multiples of it and are read as lines of their own, so that reading a
-// row never goes back further than this, however long the line.
-constexpr FilePos LR_PIECE_SIZE = 16384;
-
 // Builds the row that starts at pos; the start of the next row, or NO_POS
 // (null row) at the end of the input, on a read error or an interrupt.
 FilePos lr_forward_row(FilePos pos);
@@ -35,3 +30,6 @@ void lr_mark_unread(FilePos pos);
 uint64_t lr_bytes_examined();
 
 void lr_init();
+// Forgets the row starts kept for long lines (a new file, a changed input):
+// rows are found again by reading their lines.
+void lr_forget();

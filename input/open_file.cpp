@@ -19,6 +19,7 @@
 #include "core/os_services.h"
 #include "core/startup.h"
 #include "display/line_numbers.h"
+#include "display/line_reader.h"
 #include "display/position_table.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
@@ -186,6 +187,7 @@ static void open_succeeded(FileEntry* entry, FileEntry* was, const std::string& 
     initial_anchor = filelist_get_anchor(entry);
     just_opened = 1;
     in_attach(input->fd, input->flags);
+    lr_forget();
     if (!(input->flags & IN_HELP)) {
         if (!log_name.empty() && stdout_is_terminal) logfile_open(log_name.c_str());
         open_note_identity(entry, input->flags);

@@ -437,3 +437,174 @@ TEST(LineAssembly, LongInputStaysLinear) {
     for (size_t i = 0; i < size; ++i) letters += i % unit.size() >= 5;  // after "\x1b[31m"
     EXPECT_EQ(rows, (letters - 1) / 80);
 }
+
+namespace {
+
+// Feeds bytes from index i until a row fills or the input ends; whether the
+// input ended. *i is where the next row starts.
+bool la_feed_row(const std::string& bytes, size_t* i) {
+    while (*i < bytes.size()) {
+        int n = la_append_byte(static_cast<unsigned char>(bytes[*i]), static_cast<FilePos>(*i));
+        ++*i;
+        if (n > 0) {
+            *i -= static_cast<size_t>(n);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every row of a one-line input, each built as the row reader builds it
+// without kept rows: the line fed from its start, row by row (each full
+// row emptied by la_shift_all), up to the row wanted.
+std::vector<LaRow> la_fold_walking(const std::string& bytes) {
+    std::vector<LaRow> rows;
+    for (size_t k = 0;; ++k) {
+        la_begin_line();
+        la_put_margin(0);
+        size_t start = 0;
+        bool ended = false;
+        for (size_t fold = 0; fold < k && !ended; ++fold) {
+            ended = la_feed_row(bytes, &start);
+            la_shift_all();
+        }
+        if (ended) return rows;
+        size_t next = start;
+        ended = la_feed_row(bytes, &next);
+        if (ended) la_flush_pending();
+        la_finish_line(ended, 1);
+        rows.push_back(la_read_row());
+        rows.back().start = start;
+        if (ended) return rows;
+    }
+}
+
+// Folds a one-line input as the row reader does when it keeps rows: the
+// line walked once, with the carry taken at every fold; then each row built
+// alone from its carry.
+std::vector<LaRow> la_fold_by_carry(const std::string& bytes) {
+    std::vector<size_t> starts{0};
+    std::vector<LaCarry> carries{LaCarry{}};
+    la_begin_line();
+    la_put_margin(0);
+    carries[0] = la_save_carry();
+    for (size_t i = 0; i < bytes.size();) {
+        int n = la_append_byte(static_cast<unsigned char>(bytes[i]), static_cast<FilePos>(i));
+        ++i;
+        if (n == 0) continue;
+        i -= static_cast<size_t>(n);
+        la_shift_all();
+        starts.push_back(i);
+        carries.push_back(la_save_carry());
+    }
+    std::vector<LaRow> rows;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        la_begin_line();
+        la_put_margin(0);
+        EXPECT_EQ(la_begin_row_from(carries[k]), 0);
+        size_t end = k + 1 < starts.size() ? starts[k + 1] : bytes.size();
+        int more = 0;
+        for (size_t i = starts[k]; i < bytes.size() && more == 0; ++i)
+            more = la_append_byte(static_cast<unsigned char>(bytes[i]), static_cast<FilePos>(i));
+        if (more == 0) la_flush_pending();
+        la_finish_line(end == bytes.size(), 1);
+        rows.push_back(la_read_row());
+        rows.back().start = starts[k];
+    }
+    return rows;
+}
+
+}  // namespace
+
+// Tab columns, colours running over rows, wide and combining characters
+// and held UTF-8 bytes at a fold, overstrike at a fold, a horizontal shift:
+// a row begun from the carry of the row before is the row walked from the
+// line's start.
+TEST(LineAssembly, RowFromCarryIsTheRowWalkedFromTheStart) {
+    LaSettings R = width(20);
+    R.raw = 2;
+    LaSettings u8 = width(11, "utf-8");
+    LaSettings J = width(13, "utf-8");
+    J.status = 1;
+    J.numbers = 2;
+    LaSettings U = width(9);
+    U.special = 1;
+    LaSettings shifted = width(12);
+    shifted.shift = 5;
+    std::string coloured;
+    for (int i = 0; i < 40; ++i)
+        coloured += "\x1b[3" + std::to_string(i % 7 + 1) + "mab\tc" + (i % 4 == 0 ? RESET : std::string("d "));
+    std::string wide;
+    for (int i = 0; i < 30; ++i) wide += "x\xe4\xb8\xad" "e\xcc\x81\t\xf0\x9f\x98\x80";
+    struct Case {
+        const char* name;
+        LaSettings settings;
+        std::string input;
+    } const cases[] = {
+        {"tabs", width(13), "a\tbc\tdef\tg\t\thij\tk\t" + std::string(30, 'x') + "\tend"},
+        {"colours over rows", R, coloured},
+        {"sequence open at a fold", R, std::string(19, 'x') + "\x1b[1;3" + std::string(25, 'y') + "\x1b[4mz"},
+        {"wide and combining", u8, wide},
+        {"margin and wide", J, wide},
+        {"overstrike", width(9), "b\bbo\bol\bld\bd _\bu_\bn_\bd_\be_\br a\bab\bbc\bcd\bd"},
+        {"-u backspaces", U, "abcdefgh\b\bij\bkl\b\bmnop"},
+        {"carriage returns", width(7), "abcdef\rgh\r\x01ij\rklmnop\r"},
+        {"shift kept", shifted, "0123456789abcdefghij\tklmnopqrstuvwxyz\t0123456789"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        la_setup(c.settings);
+        std::vector<LaRow> walked = la_fold_walking(c.input);
+        la_setup(c.settings);
+        std::vector<LaRow> carried = la_fold_by_carry(c.input);
+        ASSERT_GT(walked.size(), 1u);
+        ASSERT_EQ(walked.size(), carried.size());
+        for (size_t i = 0; i < walked.size(); ++i) {
+            EXPECT_EQ(carried[i].start, walked[i].start) << i;
+            EXPECT_EQ(carried[i].text, walked[i].text) << i;
+            EXPECT_EQ(carried[i].attrs, walked[i].attrs) << i;
+        }
+    }
+}
+
+TEST(LineAssembly, CarryNeedsTheSameMargin) {
+    LaSettings s = width(20);
+    la_setup(s);
+    la_begin_line();
+    la_put_margin(0);
+    LaCarry carry = la_save_carry();
+    opt_status_column = 1;
+    la_begin_line();
+    la_put_margin(0);
+    EXPECT_EQ(la_begin_row_from(carry), 1);
+    la_append_byte('x', 0);
+    la_finish_line(1, 1);
+    EXPECT_EQ(la_read_row().text, " x\n");
+}
+
+// Shifting a row away keeps what the colours of the next row need: the
+// last reset and the SGR sequences after it, each once, in order.
+TEST(LineAssembly, ShiftAllDropsSequencesThatNoLongerMatter) {
+    LaSettings R = width(40);
+    R.raw = 2;
+    struct Case {
+        std::string input;
+        std::string kept;
+    } const cases[] = {
+        {"\x1b[1m\x1b[31mab\x1b[m\x1b[32mcd\x1b[32mef\x1b[4m", RESET + "\x1b[32m\x1b[4m"},
+        {"\x1b[1mx\x1b[31my\x1b[1mz", "\x1b[31m\x1b[1m"},
+        {"\x1b[1mx\x1b[0;33my", "\x1b[0;33m"},
+        {"\x1b[1mx\x1b[33my\x1b[", "\x1b[1m\x1b[33m\x1b["},  // the open one stays
+        {"\x1b[1mx\x1b[1;4my", "\x1b[1m\x1b[1;4m"},        // not the same sequence
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        la_setup(R);
+        la_begin_line();
+        la_put_margin(0);
+        for (size_t i = 0; i < c.input.size(); ++i)
+            la_append_byte(static_cast<unsigned char>(c.input[i]), static_cast<FilePos>(i));
+        la_shift_all();
+        EXPECT_EQ(la_read_row().text, c.kept);
+    }
+}

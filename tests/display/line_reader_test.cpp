@@ -1,8 +1,9 @@
 // Reading rows forward and backward: both directions find the same rows
 // over folded, chopped, shifted and squeezed text, CR LF and unfinished
-// lines; hostile input stays within the screen, within memory and within
-// a bounded amount of work per row; the raw-line readers and the unread
-// mark.
+// lines; a long line folds as a short one does, with the rows that walking
+// it from its start makes; hostile input stays within the screen, within
+// memory and within work linear in its length; the raw-line readers and
+// the unread mark.
 #include "display/line_reader.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include "input/file_list.h"
 #include "options/option_table.h"
 #include "search/search.h"
+#include "assemble.h"
 #include "support/run_jorp.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
@@ -163,9 +165,11 @@ std::string mixed_lines(const std::string& eol) {
     return s;
 }
 
-// A line longer than the piece size, cut inside, with its line ends at
-// the awkward places: a newline just at a multiple of the piece size, a
-// CR LF that starts there, a file end just after one.
+// Lines of some tens of kilobytes, with their line ends at awkward places
+// (multiples of 16 KiB, where the rows of a line were once cut): a newline
+// there, a CR LF that starts there, a file end just after one.
+constexpr FilePos LR_PIECE_SIZE = 16384;
+
 std::string long_lines() {
     std::string s = repeat("long line ", 2 * LR_PIECE_SIZE + 777) + "\n";
     s += repeat("y", static_cast<size_t>(3 * LR_PIECE_SIZE) - s.size()) + "\n";  // newline at 3P
@@ -195,7 +199,7 @@ struct Fixture {
     const char* name;
     const char* charset;
     std::string bytes;
-    bool long_lines = false;  // lines past the piece size: too slow for narrow rows
+    bool long_lines = false;  // lines of many kilobytes: too slow for narrow rows
 };
 
 std::vector<Fixture> fixtures() {
@@ -366,41 +370,114 @@ TEST_F(LineReaderTest, InterruptGivesNoRow) {
 }
 
 // ---------------------------------------------------------------------------
-// Hostile input: bounded width, memory and work per row
+// Long lines fold without cuts
 
-// Bytes examined per row never depend on the length of the line.
-constexpr uint64_t ROW_WORK_LIMIT = 2 * LR_PIECE_SIZE + 1024;
+// A line of 70 KB with tabs and colours that run from row to row: every row
+// the reader makes, either way, is the row that walking the line from its
+// start makes, and no row but the last is short.
+TEST_F(LineReaderTest, LongLineRowsAreTheRowsOfTheWholeLine) {
+    opt_raw_control_chars = 2;
+    std::string line;
+    for (int i = 0; line.size() < 70000; i++)
+        line += (i % 3 == 0 ? "\x1b[3" + std::to_string(i % 7 + 1) + "m" : std::string()) + "word" +
+                std::to_string(i) + (i % 5 == 0 ? "\t" : " ") + (i % 11 == 0 ? "\x1b[m" : "");
+    open_text(line);
+    LaSettings settings;
+    settings.raw = 2;
+    la_setup(settings);
+    std::vector<LaRow> expected = la_fold(line);
+    ASSERT_GT(expected.size(), 700u);
+    la_init();
+
+    std::vector<LaRow> forward;
+    for (FilePos pos = 0; pos != size;) {
+        FilePos next = lr_forward_row(pos);
+        ASSERT_GT(next, pos);
+        forward.push_back(la_read_row());
+        forward.back().start = static_cast<size_t>(pos);
+        pos = next;
+    }
+    ASSERT_EQ(forward.size(), expected.size());
+    for (size_t i = 0; i < forward.size(); i++) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(forward[i].start, expected[i].start);
+        ASSERT_EQ(forward[i].text, expected[i].text);
+        ASSERT_EQ(forward[i].attrs, expected[i].attrs);
+        if (i + 1 < forward.size()) {
+            EXPECT_GT(forward[i].columns, 80 - 8);  // short only by a tab that did not fit
+        }
+    }
+    FilePos pos = size;
+    for (size_t i = forward.size(); i-- > 0;) {
+        SCOPED_TRACE(i);
+        pos = lr_backward_row(pos);
+        ASSERT_EQ(pos, static_cast<FilePos>(forward[i].start));
+        ASSERT_EQ(la_read_row().text, forward[i].text);
+    }
+    EXPECT_EQ(lr_backward_row(0), NO_POS);
+}
+
+// Rows kept for a layout are not used under another: a narrower screen
+// folds the same line again.
+TEST_F(LineReaderTest, KeptRowsGoWhenTheLayoutChanges) {
+    open_text(repeat("0123456789", 20000));
+    std::vector<Row> wide = read_forward(0);
+    EXPECT_EQ(wide.size(), 250u);
+    screen_width = 70;
+    std::vector<Row> narrow = read_backward(size);
+    ASSERT_EQ(narrow.size(), 286u);
+    EXPECT_EQ(narrow[1].start, 70);
+    EXPECT_EQ(narrow[1].text, repeat("0123456789", 70));
+}
+
+// ---------------------------------------------------------------------------
+// Hostile input: bounded width, memory and work
 
 class HostileInputTest : public LineReaderTest {
 protected:
     // Reads n rows forward from pos and n backward from back_from; each row
-    // must stay on the screen and within the work limit.
-    void read_bounded(FilePos pos, FilePos back_from, int n) {
-        for (int i = 0; i < n && pos != NO_POS; i++) {
-            uint64_t before = lr_bytes_examined();
+    // must stay on the screen, the row arrays within memory (small unless
+    // one row holds much of the input), and the work within a few times the
+    // bytes of the input.
+    void read_bounded(FilePos pos, FilePos back_from, int n, size_t memory = 65536) {
+        uint64_t before = lr_bytes_examined();
+        for (int i = 0; i < n && pos < size; i++) {
             FilePos next = lr_forward_row(pos);
             ASSERT_NE(next, NO_POS) << "at " << pos;
-            EXPECT_LE(lr_bytes_examined() - before, ROW_WORK_LIMIT) << "forward at " << pos;
             expect_within_screen({current_row(pos)});
             pos = next;
         }
         for (int i = 0; i < n && back_from > 0; i++) {
-            uint64_t before = lr_bytes_examined();
             FilePos start = lr_backward_row(back_from);
             ASSERT_NE(start, NO_POS) << "before " << back_from;
-            EXPECT_LE(lr_bytes_examined() - before, ROW_WORK_LIMIT) << "backward before " << back_from;
             expect_within_screen({current_row(start)});
             back_from = start;
         }
-        EXPECT_LT(la_capacity(), 4 * static_cast<size_t>(LR_PIECE_SIZE));
+        EXPECT_LE(lr_bytes_examined() - before, 4 * static_cast<uint64_t>(size) + 1024 * static_cast<uint64_t>(n));
+        EXPECT_LT(la_capacity(), memory);
     }
 };
 
 constexpr size_t TEN_MB = 10 * 1024 * 1024;
 
+// Every row of the line, forward and then backward: the work stays a small
+// multiple of the line's length in each direction, where reading each row
+// from the line's start would take it squared.
 TEST_F(HostileInputTest, TenMegabyteLineWithoutNewline) {
     open_text(repeat("a line with no end\t", TEN_MB));
-    read_bounded(0, size, 30);
+    uint64_t before = lr_bytes_examined();
+    FilePos end = NO_POS;
+    std::vector<Row> forward = read_forward(0, &end);
+    EXPECT_EQ(end, size);
+    EXPECT_LE(lr_bytes_examined() - before, 2 * TEN_MB);
+    expect_within_screen(forward);
+    lr_init();  // forward reading kept the rows; backward must find them itself
+    before = lr_bytes_examined();
+    std::vector<Row> backward = read_backward(size);
+    EXPECT_LE(lr_bytes_examined() - before, 5 * TEN_MB);
+    ASSERT_EQ(forward.size(), backward.size());
+    for (size_t i = 0; i < forward.size(); i += 997) EXPECT_EQ(forward[i].text, backward[i].text) << i;
+    EXPECT_LT(la_capacity(), 65536u);
     read_bounded(size / 2 + 3, size / 2 + 3, 30);  // not a row start: a jump into the line
 }
 
@@ -438,8 +515,10 @@ TEST_F(HostileInputTest, RandomBytesInEitherCharset) {
 TEST_F(HostileInputTest, EscapeSequenceThatNeverEnds) {
     opt_raw_control_chars = 2;
     open_text("\x1b[" + std::string(1 << 20, '1'));
-    read_bounded(0, size, 10);
-    read_bounded(size / 2, size / 2, 10);
+    // The sequence takes no column: the whole line is one row, held whole.
+    size_t memory = 4 * static_cast<size_t>(size);
+    read_bounded(0, size, 10, memory);
+    read_bounded(size / 2, size / 2, 10, memory);
 }
 
 TEST_F(HostileInputTest, RawLineOfTenMegabytesTakesMemoryForThatLineOnly) {
