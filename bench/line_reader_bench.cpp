@@ -81,45 +81,29 @@ static FilePos bench_open(const std::string& path) {
     return in_length();
 }
 
-static void BM_ForwardRaw(benchmark::State& state) {
+// Steps from one end of the file to the other, once, counting the steps.
+template <typename Step>
+static void bench_walk(benchmark::State& state, bool from_end, const char* counter, Step step) {
     FilePos length = bench_open(bench_path);
     for (auto _ : state) {
-        int64_t lines = 0;
-        for (FilePos pos = 0; (pos = lr_forward_raw(pos, nullptr, nullptr)) != NO_POS;) lines++;
-        state.counters["lines"] = static_cast<double>(lines);
+        int64_t steps = 0;
+        for (FilePos pos = from_end ? length : 0; (pos = step(pos)) != NO_POS;) steps++;
+        state.counters[counter] = static_cast<double>(steps);
     }
     state.SetBytesProcessed(state.iterations() * length);
+}
+
+static void BM_ForwardRaw(benchmark::State& state) {
+    bench_walk(state, false, "lines", [](FilePos p) { return lr_forward_raw(p, nullptr, nullptr); });
 }
 
 static void BM_BackwardRaw(benchmark::State& state) {
-    FilePos length = bench_open(bench_path);
-    for (auto _ : state) {
-        int64_t lines = 0;
-        for (FilePos pos = length; (pos = lr_backward_raw(pos, nullptr, nullptr)) != NO_POS;) lines++;
-        state.counters["lines"] = static_cast<double>(lines);
-    }
-    state.SetBytesProcessed(state.iterations() * length);
+    bench_walk(state, true, "lines", [](FilePos p) { return lr_backward_raw(p, nullptr, nullptr); });
 }
 
-static void BM_ForwardRows(benchmark::State& state) {
-    FilePos length = bench_open(bench_path);
-    for (auto _ : state) {
-        int64_t rows = 0;
-        for (FilePos pos = 0; (pos = lr_forward_row(pos)) != NO_POS;) rows++;
-        state.counters["rows"] = static_cast<double>(rows);
-    }
-    state.SetBytesProcessed(state.iterations() * length);
-}
+static void BM_ForwardRows(benchmark::State& state) { bench_walk(state, false, "rows", lr_forward_row); }
 
-static void BM_BackwardRows(benchmark::State& state) {
-    FilePos length = bench_open(bench_path);
-    for (auto _ : state) {
-        int64_t rows = 0;
-        for (FilePos pos = length; (pos = lr_backward_row(pos)) != NO_POS;) rows++;
-        state.counters["rows"] = static_cast<double>(rows);
-    }
-    state.SetBytesProcessed(state.iterations() * length);
-}
+static void BM_BackwardRows(benchmark::State& state) { bench_walk(state, true, "rows", lr_backward_row); }
 
 static void BM_ForwardRowsLongLine(benchmark::State& state) {
     bench_path.swap(bench_long_path);
