@@ -11,16 +11,14 @@
 #include "options/option_table.h"
 #include "support/captured_fd.h"
 #include "terminal/output.h"
+#include "support/modules.h"
 
 namespace {
 
 class ConsoleTest : public testing::Test {
   protected:
     void SetUp() override {
-        opt_table_init();
-        cs_init();
-        out_init();
-        con_init();
+        reset_modules();
         stdout_is_terminal = 1;
         display_started = 1;
         screen_height = 24;
