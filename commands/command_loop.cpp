@@ -8,14 +8,15 @@
 
 #include <vector>
 
-#include "core/keyboard.h"
-#include "core/startup.h"
+#include "terminal/keyboard.h"
+#include "base/process.h"
 #include "display/jump.h"
 #include "display/position_table.h"
 #include "display/scroll.h"
+#include "terminal/repaint.h"
 #include "input/buffer.h"
-#include "input/open_file.h"
-#include "options/option_table.h"
+#include "commands/open_file.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
 

@@ -3,11 +3,8 @@
 // the ends of the input (bell, quit at end, follow mode), the
 // "...skipping..." line and the tilde rows after the end.
 
-#include "core/types.h"
+#include "base/types.h"
 
-// 0: the screen is current; 1: repaint it whole before the next prompt;
-// 2: reopen the current file first (its name now denotes another file).
-extern int repaint_pending;
 // The first screen met the end of the input and left its tilde rows
 // undrawn; the next display paints them (sc_run_deferred).
 extern int deferred_repaint;

@@ -4,7 +4,7 @@
 #include "options/option_handlers.h"
 
 #include "input/buffer.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 
 int jump_target_line = 0;
 std::string start_tag;

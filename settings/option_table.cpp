@@ -1,10 +1,10 @@
 // The option table. The row order is part of the behaviour: lookups walk
 // the table from the top and the first qualifying row wins.
-#include "options/option_table.h"
+#include "settings/option_table.h"
 
 #include <cstring>
 
-#include "commands/key_tables.h"
+#include "base/environment.h"
 #include "options/option_handlers.h"
 #include "terminal/console.h"
 
