@@ -21,7 +21,10 @@
 #include "commands/prompt.h"
 #include "terminal/keyboard.h"
 #include "text/charset.h"
+#include "text/escape_chars.h"
 #include "display/line_assembly.h"
+#include "display/position_table.h"
+#include "display/scroll.h"
 #include "input/file_list.h"
 #include "input/file_names.h"
 #include "commands/open_file.h"
@@ -150,6 +153,8 @@ void startup_register_hooks() {
     process_set_exit_hooks(startup_close_work, startup_give_back);
     process_set_error_hook(startup_report_error);
     os_set_before_wait(out_flush);
+    opt_register_handlers();
+    out_set_before_message(sc_run_deferred);
 }
 
 void startup_main(int argc, char** argv) {
@@ -160,8 +165,10 @@ void startup_main(int argc, char** argv) {
     secure_mode = startup_is_set(env_var_value("JORPSECURE"));
     stdout_is_terminal = isatty(1);
     con_setup();
+    pt_resize();
     keytab_init();
     cs_startup();
+    esc_init();
     la_init();
     history_load();
     opt_table_init();

@@ -30,4 +30,8 @@ int sc_all_shown();
 // Carries out a full repaint that the first screen left for later, if any.
 void sc_run_deferred();
 
+// Rows a window command moves by default: -z when above 0, else the screen
+// height plus -z (the default -1 gives one row fewer than the screen).
+int sc_window_lines();
+
 void sc_init();
