@@ -17,6 +17,7 @@
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "input/file_names.h"
+#include "input/log_file.h"
 #include "commands/open_file.h"
 #include "settings/option_table.h"
 #include "search/search.h"
@@ -35,6 +36,7 @@ void reset_modules() {
     names_init();
     in_init();
     open_init();
+    log_init();
     opt_table_init();
     cs_init();
     cs_select_named("ascii", 1);
