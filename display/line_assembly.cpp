@@ -126,7 +126,7 @@ int la_char_width(long c, CharAttr, long prev) {
     if ((!cs_utf8_active || c < 128) && cs_is_control(static_cast<int>(c))) return 0;
     // An alef after lam is not counted as joined: terminals draw the pair in
     // two cells, and counting one would push the row past the edge.
-    if (cs_utf8_active && c >= 128 && cs_is_composing(c)) return 0;
+    if (cs_utf8_active && c >= 128) return cs_char_width(c);
     return cs_is_wide(c) ? 2 : 1;
 }
 

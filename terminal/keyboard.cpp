@@ -26,7 +26,6 @@
 // Bytes of an escape sequence count as one key only when they arrive within
 // this time of each other (a slow remote link included).
 constexpr int KBD_SEQUENCE_MS = 50;
-constexpr int KBD_SPECIAL_LEAD = 224;
 
 int keyboard_fd = -1;
 int std_input_fd = 0;

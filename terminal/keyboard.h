@@ -6,6 +6,10 @@
 
 #include "base/events.h"
 
+// The byte that leads a special key; its PC scan code (SCAN_UP, ...) comes
+// next.
+constexpr int KBD_SPECIAL_LEAD = 224;
+
 extern int keyboard_fd;
 extern int std_input_fd;
 extern int erase_key;
