@@ -1,10 +1,13 @@
 // Counting the lines of a whole file: the time ln_find takes for the end of
 // the file given, with a cold line-number cache and the default buffers.
-//   line_count FILE  ->  "lines N  seconds S  MB/s R"
+// With "-", standard input (a pipe) is first read to its end, every block
+// kept as a pipe's are, and the count then runs over the cached blocks.
+//   line_count FILE|-  ->  ["read_seconds S  "]"lines N  seconds S  MB/s R"
 #include <fcntl.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "terminal/keyboard.h"
 #include "display/line_numbers.h"
@@ -22,15 +25,22 @@ int main(int argc, char** argv) {
     kbd_init();
     opt_table_init();
     ln_init();
+    bool pipe = std::strcmp(argv[1], "-") == 0;
     cur_entry = filelist_insert(argv[1], nullptr);
-    int fd = open(argv[1], O_RDONLY);
+    int fd = pipe ? 0 : open(argv[1], O_RDONLY);
     if (fd < 0) {
         std::perror(argv[1]);
         return 1;
     }
-    in_attach(fd, IN_SEEKABLE);
-    FilePos length = in_length();
+    in_attach(fd, pipe ? IN_STDIN : IN_SEEKABLE);
     auto start = std::chrono::steady_clock::now();
+    if (pipe) {
+        if (in_seek_end() != 0) return 1;
+        std::chrono::duration<double> read = std::chrono::steady_clock::now() - start;
+        std::printf("read_seconds %.3f  ", read.count());
+        start = std::chrono::steady_clock::now();
+    }
+    FilePos length = in_length();
     LineNo line = ln_find(length);
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     // The end of a file that ends with a newline starts the line after the last.
