@@ -36,6 +36,7 @@ constexpr int IN_FOLLOW_WAIT_MS = 100;
 // a signal (nothing breaks the poll then) still ends it at once.
 constexpr int IN_FOLLOW_SLICE_MS = 10;
 constexpr size_t IN_COPY_SIZE = 128 * 1024;
+constexpr int IN_PIPE_SIZE = 1024 * 1024;
 constexpr FilePos IN_NO_LIMIT = INT64_MAX;
 constexpr long IN_READ_FAILED = -3;
 
@@ -211,9 +212,12 @@ static bool in_may_allocate(const InputState* s) {
 
 // A new block goes in at the tail of the recency list, holding nothing.
 static InputBlock* in_new_block(InputState* s) {
-    auto* b = static_cast<InputBlock*>(std::calloc(1, sizeof(InputBlock)));
+    // Not zeroed: only bytes below filled are ever read, and a pipe kept
+    // whole must not pay for clearing a gigabyte first.
+    auto* b = static_cast<InputBlock*>(std::malloc(sizeof(InputBlock)));
     if (b == nullptr) return nullptr;
     b->block = -1;
+    b->filled = 0;
     in_lru_insert_after(s->lru.lru_prev, b);
     s->block_count++;
     return b;
@@ -456,9 +460,51 @@ int in_back_get() {
 // Reads a pipe ahead from where its descriptor stands until fd_pos reaches
 // target. 0 reached; 1 ended first; 2 interrupted, or the bytes at the
 // descriptor were lost (nothing can be read there any more).
+// Spreads count bytes read at the descriptor over the blocks they belong
+// to. 1 when a block could not be had (reported; the bytes are lost).
+static int in_spread(InputState* s, const unsigned char* bytes, long count) {
+    while (count > 0) {
+        int64_t block = s->fd_pos / IN_BLOCK_SIZE;
+        int offset = static_cast<int>(s->fd_pos % IN_BLOCK_SIZE);
+        InputBlock* b = in_find(s, block);
+        if (b == nullptr) b = in_take_block(s, block);
+        if (b == nullptr) return 1;
+        long n = std::min<long>(count, IN_BLOCK_SIZE - offset);
+        std::memcpy(b->data + offset, bytes, static_cast<size_t>(n));
+        b->filled = offset + static_cast<int>(n);
+        in_to_front(s, b);
+        s->fd_pos += n;
+        bytes += n;
+        count -= n;
+    }
+    return 0;
+}
+
+// One large read of a pipe that is read ahead, many blocks at a time. 0
+// when bytes came; 1 when the block-by-block road must take over (at the
+// end, after a failure, with a pushed-back byte); 2 interrupted.
+// The read stops at the end of target's block, so that a cache of few
+// blocks still holds target afterwards.
+static int in_read_span(InputState* s, FilePos target) {
+    if (ungot_byte != -1) return 1;
+    constexpr int64_t span_blocks = sizeof in_copy_buffer / IN_BLOCK_SIZE;
+    int64_t blocks = target / IN_BLOCK_SIZE - s->fd_pos / IN_BLOCK_SIZE;
+    size_t want = sizeof in_copy_buffer;
+    if (blocks < span_blocks)
+        want = static_cast<size_t>((blocks + 1) * IN_BLOCK_SIZE - s->fd_pos % IN_BLOCK_SIZE);
+    long n = read_with_interrupt(s->fd, in_copy_buffer, want);
+    if (n == READ_INTERRUPTED) return 2;
+    if (n <= 0) return 1;
+    in_log_write(in_copy_buffer, static_cast<size_t>(n));
+    return in_spread(s, in_copy_buffer, n) != 0 ? 2 : 0;
+}
+
 static int in_read_ahead(InputState* s, FilePos target) {
     while (s->fd_pos < target) {
         if (abort_pending()) return 2;
+        int span = in_read_span(s, target);
+        if (span == 2) return 2;
+        if (span == 0) continue;
         FilePos before = s->fd_pos;
         in_set_pos(s, before);
         if (in_get() == END_OF_INPUT) return abort_pending() ? 2 : 1;
@@ -582,6 +628,10 @@ static void in_reset() {
 
 static InputState* in_new_state(int fd, int flags) {
     auto* s = static_cast<InputState*>(alloc_or_die(1, sizeof(InputState)));
+    // A larger pipe lets the writer run further ahead: fewer switches
+    // between it and jorp when a big pipe is read to its end. Not a pipe,
+    // or not allowed: nothing changes.
+    if (!(flags & IN_SEEKABLE)) fcntl(fd, F_SETPIPE_SZ, IN_PIPE_SIZE);
     in_empty_lists(s);
     s->fd = -1;
     s->size = NO_POS;
