@@ -1,5 +1,5 @@
 // The command loop, interim form: each pass makes the screen current
-// (prepare_display), writes the ":" prompt on the bottom row and reads one
+// (prepare_display), writes the prompt on the bottom row and reads one
 // key (pushed-back keys first); a small table binds the movement keys to
 // the scrolling and jump functions. Pending events are processed on each
 // pass, so Ctrl-C with -K ends jorp. The full loop with its command tables
@@ -11,6 +11,8 @@
 #include "platform/key_decoder.h"
 #include "terminal/keyboard.h"
 #include "base/process.h"
+#include "commands/prompt.h"
+#include "display/display_hooks.h"
 #include "display/jump.h"
 #include "display/position_table.h"
 #include "display/scroll.h"
@@ -98,7 +100,15 @@ static void cl_prompt() {
         con_clear_eol();
     }
     rows_written = 0;
-    out_putc(':');
+    if (dh_filter_active()) out_puts("& ");
+    const char* prompt = prompt_current();
+    if (*prompt == '\0') {
+        out_putc(':');
+    } else {
+        con_attr_on(CA_STANDOUT);
+        out_puts(prompt);
+        con_attr_off();
+    }
     con_clear_eol();
 }
 

@@ -1,8 +1,37 @@
 #pragma once
-// The prompt language: templates for the bottom row and their expansion.
+// The prompt language: the templates that say where the user is (the
+// bottom-row prompt in three styles, the = status, the help and follow-mode
+// texts) and their expansion into text for the screen.
 
 #include <string>
 
+// Room of the expansion buffer, its terminating byte included.
+constexpr int PROMPT_BUFFER_SIZE = 200;
+
+// The templates that can be replaced (-P).
+enum PromptWhich {
+    PROMPT_SHORT,
+    PROMPT_MEDIUM,
+    PROMPT_LONG,
+    PROMPT_STATUS,
+    PROMPT_HELP,
+    PROMPT_WAIT,
+    PROMPT_TEMPLATE_COUNT
+};
+
+// Every template back to its default; the medium one is the more-mode
+// template when more_mode is set.
 void prompt_init();
-// The follow-mode message, expanded.
+void prompt_set_template(PromptWhich which, const char* text);
+
+// Expands a template. Names and other outside text come out in their
+// printable form; with width > 0 only the last width columns are kept.
+// The text stays valid until the next expansion.
+const char* prompt_expand(const char* text, int width);
+// The bottom-row prompt for the current input (the help template while the
+// help text is shown), cut to the screen; it ends the new-file state.
+const char* prompt_current();
+// What = reports: the status template, without a width limit.
+const char* prompt_status_text();
+// The message while follow mode waits for data.
 std::string prompt_wait_text();

@@ -5,3 +5,5 @@ int tags_start_requested() { return 0; }
 void tags_lookup(const char*) {}
 int tag_open_file() { return 1; }
 FilePos tag_locate() { return NO_POS; }
+int tag_total_count() { return 0; }
+int tag_current_number() { return 0; }

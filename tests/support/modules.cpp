@@ -19,6 +19,7 @@
 #include "input/file_names.h"
 #include "input/log_file.h"
 #include "commands/open_file.h"
+#include "commands/prompt.h"
 #include "settings/option_table.h"
 #include "search/search.h"
 #include "terminal/console.h"
@@ -46,4 +47,5 @@ void reset_modules() {
     ln_init();
     sc_init();
     search_state_reset();
+    prompt_init();
 }
