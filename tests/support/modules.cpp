@@ -21,6 +21,7 @@
 #include "commands/open_file.h"
 #include "commands/prompt.h"
 #include "settings/option_table.h"
+#include "navigation/marks.h"
 #include "search/search.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
@@ -48,4 +49,5 @@ void reset_modules() {
     sc_init();
     search_state_reset();
     prompt_init();
+    marks_clear();
 }
