@@ -45,14 +45,17 @@ static size_t prompt_used;
 static std::string prompt_result;
 
 void prompt_init() {
-    for (int i = 0; i < PROMPT_TEMPLATE_COUNT; i++) prompt_templates[i] = PROMPT_DEFAULTS[i];
+    for (int i = 0; i < PROMPT_TEMPLATE_COUNT; i++)
+        prompt_templates[i] = PROMPT_DEFAULTS[i];
     if (more_mode) prompt_templates[PROMPT_MEDIUM] = PROMPT_MORE_MEDIUM;
     prompt_used = 0;
     prompt_buffer[0] = '\0';
     prompt_result.clear();
 }
 
-void prompt_set_template(PromptWhich which, const char* text) { prompt_templates[which] = text; }
+void prompt_set_template(PromptWhich which, const char* text) {
+    prompt_templates[which] = text;
+}
 
 // ---- the buffer ----
 
@@ -80,13 +83,16 @@ static void prompt_put_known(bool known, int64_t n) {
 }
 
 static void prompt_trim_blanks() {
-    while (prompt_used > 0 && prompt_buffer[prompt_used - 1] == ' ') prompt_used--;
+    while (prompt_used > 0 && prompt_buffer[prompt_used - 1] == ' ')
+        prompt_used--;
     prompt_buffer[prompt_used] = '\0';
 }
 
 // ---- values ----
 
-static bool prompt_tagging() { return tag_total_count() != 0; }
+static bool prompt_tagging() {
+    return tag_total_count() != 0;
+}
 
 // The -j row made a 0-based index of the position table.
 static int prompt_jump_row() {
@@ -100,11 +106,14 @@ static int prompt_jump_row() {
 static FilePos prompt_pos(int selector) {
     FilePos pos = pt_get(selector);
     if (selector >= 0)
-        for (int i = selector + 1; i <= screen_height - 1 && pos == NO_POS; i++) pos = pt_get(i);
+        for (int i = selector + 1; i <= screen_height - 1 && pos == NO_POS; i++)
+            pos = pt_get(i);
     return pos == NO_POS ? in_length() : pos;
 }
 
-static bool prompt_numbering() { return opt_line_numbers != 0; }
+static bool prompt_numbering() {
+    return opt_line_numbers != 0;
+}
 
 // The number of the last line: that of the end, less one; 0 when unknown.
 static LineNo prompt_last_line() {
@@ -114,11 +123,17 @@ static LineNo prompt_last_line() {
     return n > 0 ? n : 0;
 }
 
-static int prompt_page_rows() { return screen_height - 1; }
+static int prompt_page_rows() {
+    return screen_height - 1;
+}
 
-static FileEntry* prompt_next_file() { return cur_entry ? filelist_next(cur_entry) : nullptr; }
+static FileEntry* prompt_next_file() {
+    return cur_entry ? filelist_next(cur_entry) : nullptr;
+}
 
-static const char* prompt_name() { return cur_entry ? filelist_name(cur_entry) : "-"; }
+static const char* prompt_name() {
+    return cur_entry ? filelist_name(cur_entry) : "-";
+}
 
 // ---- escapes ----
 
@@ -127,8 +142,12 @@ static void prompt_esc_offset(int selector) {
     prompt_put_known(pos != NO_POS, pos);
 }
 
-static void prompt_esc_length(int) { prompt_put_known(in_length() != NO_POS, in_length()); }
-static void prompt_esc_shift(int) { prompt_put_number(horiz_shift); }
+static void prompt_esc_length(int) {
+    prompt_put_known(in_length() != NO_POS, in_length());
+}
+static void prompt_esc_shift(int) {
+    prompt_put_number(horiz_shift);
+}
 
 static void prompt_esc_page(int selector) {
     LineNo n = ln_of_row(selector);
@@ -145,8 +164,12 @@ static void prompt_esc_pages(int) {
     prompt_put_known(n > 0 && screen_height >= 2, (n - 1) / prompt_page_rows() + 1);
 }
 
-static void prompt_esc_editor(int) { prompt_put(editor_command.c_str()); }
-static void prompt_esc_name(int) { prompt_put(prompt_name()); }
+static void prompt_esc_editor(int) {
+    prompt_put(editor_command.c_str());
+}
+static void prompt_esc_name(int) {
+    prompt_put(prompt_name());
+}
 
 static void prompt_esc_base_name(int) {
     const char* name = prompt_name();
@@ -157,7 +180,9 @@ static void prompt_esc_base_name(int) {
 }
 
 static void prompt_esc_index(int) {
-    prompt_put_number(prompt_tagging() ? tag_current_number() : cur_entry ? filelist_index(cur_entry) : 0);
+    prompt_put_number(prompt_tagging() ? tag_current_number()
+                      : cur_entry      ? filelist_index(cur_entry)
+                                       : 0);
 }
 
 static void prompt_esc_line(int selector) {
@@ -170,7 +195,9 @@ static void prompt_esc_last_line(int) {
     prompt_put_known(n > 0, n);
 }
 
-static void prompt_esc_count(int) { prompt_put_number(prompt_tagging() ? tag_total_count() : filelist_count()); }
+static void prompt_esc_count(int) {
+    prompt_put_number(prompt_tagging() ? tag_total_count() : filelist_count());
+}
 
 static void prompt_esc_percent(int selector) {
     FilePos pos = prompt_pos(selector);
@@ -187,8 +214,12 @@ static void prompt_esc_line_percent(int selector) {
     prompt_put_known(known, known ? percent_of(n, end) : 0);
 }
 
-static void prompt_esc_trim(int) { prompt_trim_blanks(); }
-static void prompt_esc_kind(int) { prompt_put(prompt_tagging() ? "tag" : "file"); }
+static void prompt_esc_trim(int) {
+    prompt_trim_blanks();
+}
+static void prompt_esc_kind(int) {
+    prompt_put(prompt_tagging() ? "tag" : "file");
+}
 
 static void prompt_esc_next(int) {
     FileEntry* next = prompt_next_file();
@@ -201,28 +232,48 @@ struct PromptEscape {
 };
 
 static const PromptEscape PROMPT_ESCAPES[] = {
-    {'b', prompt_esc_offset},      {'B', prompt_esc_length},       {'s', prompt_esc_length},
-    {'c', prompt_esc_shift},       {'d', prompt_esc_page},         {'D', prompt_esc_pages},
-    {'E', prompt_esc_editor},      {'f', prompt_esc_name},         {'F', prompt_esc_base_name},
-    {'i', prompt_esc_index},       {'l', prompt_esc_line},         {'L', prompt_esc_last_line},
-    {'m', prompt_esc_count},       {'p', prompt_esc_percent},      {'P', prompt_esc_line_percent},
-    {'t', prompt_esc_trim},        {'T', prompt_esc_kind},         {'x', prompt_esc_next},
+    {'b', prompt_esc_offset}, {'B', prompt_esc_length},  {'s', prompt_esc_length},
+    {'c', prompt_esc_shift},  {'d', prompt_esc_page},    {'D', prompt_esc_pages},
+    {'E', prompt_esc_editor}, {'f', prompt_esc_name},    {'F', prompt_esc_base_name},
+    {'i', prompt_esc_index},  {'l', prompt_esc_line},    {'L', prompt_esc_last_line},
+    {'m', prompt_esc_count},  {'p', prompt_esc_percent}, {'P', prompt_esc_line_percent},
+    {'t', prompt_esc_trim},   {'T', prompt_esc_kind},    {'x', prompt_esc_next},
 };
 
 // ---- conditions ----
 
-static bool prompt_if_written(int) { return prompt_used > 0; }
-static bool prompt_if_offset(int selector) { return prompt_pos(selector) != NO_POS; }
-static bool prompt_if_length(int) { return in_length() != NO_POS; }
-static bool prompt_if_shifted(int) { return horiz_shift != 0; }
-static bool prompt_if_numbering(int) { return prompt_numbering(); }
-static bool prompt_if_numbered_end(int) { return prompt_numbering() && in_length() != NO_POS; }
-static bool prompt_if_end(int) { return sc_end_shown() != 0; }
-static bool prompt_if_named(int) { return std::strcmp(prompt_name(), "-") != 0; }
+static bool prompt_if_written(int) {
+    return prompt_used > 0;
+}
+static bool prompt_if_offset(int selector) {
+    return prompt_pos(selector) != NO_POS;
+}
+static bool prompt_if_length(int) {
+    return in_length() != NO_POS;
+}
+static bool prompt_if_shifted(int) {
+    return horiz_shift != 0;
+}
+static bool prompt_if_numbering(int) {
+    return prompt_numbering();
+}
+static bool prompt_if_numbered_end(int) {
+    return prompt_numbering() && in_length() != NO_POS;
+}
+static bool prompt_if_end(int) {
+    return sc_end_shown() != 0;
+}
+static bool prompt_if_named(int) {
+    return std::strcmp(prompt_name(), "-") != 0;
+}
 
-static bool prompt_if_many(int) { return (prompt_tagging() ? tag_total_count() : filelist_count()) > 1; }
+static bool prompt_if_many(int) {
+    return (prompt_tagging() ? tag_total_count() : filelist_count()) > 1;
+}
 
-static bool prompt_if_new(int) { return prompt_tagging() || just_opened; }
+static bool prompt_if_new(int) {
+    return prompt_tagging() || just_opened;
+}
 
 static bool prompt_if_percent(int selector) {
     FilePos length = in_length();
@@ -234,7 +285,9 @@ static bool prompt_if_line_percent(int selector) {
     return ln_of_row(selector) != 0 && length != NO_POS && length > 0 && ln_find(length) != 0;
 }
 
-static bool prompt_if_next(int) { return !prompt_tagging() && prompt_next_file() != nullptr; }
+static bool prompt_if_next(int) {
+    return !prompt_tagging() && prompt_next_file() != nullptr;
+}
 
 struct PromptCondition {
     char letter;
@@ -242,11 +295,11 @@ struct PromptCondition {
 };
 
 static const PromptCondition PROMPT_CONDITIONS[] = {
-    {'a', prompt_if_written},      {'b', prompt_if_offset},         {'B', prompt_if_length},
-    {'s', prompt_if_length},       {'c', prompt_if_shifted},        {'d', prompt_if_numbering},
-    {'l', prompt_if_numbering},    {'D', prompt_if_numbered_end},   {'L', prompt_if_numbered_end},
-    {'e', prompt_if_end},          {'f', prompt_if_named},          {'m', prompt_if_many},
-    {'n', prompt_if_new},          {'p', prompt_if_percent},        {'P', prompt_if_line_percent},
+    {'a', prompt_if_written},   {'b', prompt_if_offset},       {'B', prompt_if_length},
+    {'s', prompt_if_length},    {'c', prompt_if_shifted},      {'d', prompt_if_numbering},
+    {'l', prompt_if_numbering}, {'D', prompt_if_numbered_end}, {'L', prompt_if_numbered_end},
+    {'e', prompt_if_end},       {'f', prompt_if_named},        {'m', prompt_if_many},
+    {'n', prompt_if_new},       {'p', prompt_if_percent},      {'P', prompt_if_line_percent},
     {'x', prompt_if_next},
 };
 
@@ -254,13 +307,14 @@ static const PromptCondition PROMPT_CONDITIONS[] = {
 
 struct PromptSelector {
     char letter;
-    int row;  // a position-table selector; -4 stands for the -j row
+    int row; // a position-table selector; -4 stands for the -j row
 };
 
 constexpr int PROMPT_JUMP_ROW = -4;
 
 static const PromptSelector PROMPT_SELECTORS[] = {
-    {'t', ROW_TOP}, {'m', ROW_MIDDLE}, {'b', ROW_BOTTOM}, {'B', ROW_AFTER_BOTTOM}, {'j', PROMPT_JUMP_ROW},
+    {'t', ROW_TOP},          {'m', ROW_MIDDLE},      {'b', ROW_BOTTOM},
+    {'B', ROW_AFTER_BOTTOM}, {'j', PROMPT_JUMP_ROW},
 };
 
 // The row selected after letter at *p (consumed when it is a selector).
@@ -364,7 +418,9 @@ const char* prompt_expand(const char* text, int width) {
 
 // The prompt leaves two columns free; the standout sequences take none on
 // a terminal.
-static int prompt_width() { return screen_width - 2; }
+static int prompt_width() {
+    return screen_width - 2;
+}
 
 const char* prompt_current() {
     PromptWhich which = static_cast<PromptWhich>(opt_long_prompt);
@@ -375,6 +431,10 @@ const char* prompt_current() {
     return text;
 }
 
-const char* prompt_status_text() { return prompt_expand(prompt_templates[PROMPT_STATUS].c_str(), 0); }
+const char* prompt_status_text() {
+    return prompt_expand(prompt_templates[PROMPT_STATUS].c_str(), 0);
+}
 
-std::string prompt_wait_text() { return prompt_expand(prompt_templates[PROMPT_WAIT].c_str(), prompt_width()); }
+std::string prompt_wait_text() {
+    return prompt_expand(prompt_templates[PROMPT_WAIT].c_str(), prompt_width());
+}

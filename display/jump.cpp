@@ -183,3 +183,12 @@ void jp_repaint() {
     if (anchor.pos == NO_POS) anchor = ScreenAnchor{0, 1};
     jp_jump_to(anchor.pos, anchor.row);
 }
+
+void jp_resize() {
+    FilePos top = pt_get(ROW_TOP);
+    pt_resize();
+    // A folded line breaks elsewhere at another width: its start is the
+    // only row start sure to stay one.
+    if (top != NO_POS) top = in_line_start(top);
+    if (top != NO_POS) pt_push_top(top);
+}

@@ -21,10 +21,13 @@ static Mark mark_place;
 // Wiring, set once by start-up; marks_clear leaves it.
 static MarkOpenHook mark_open = nullptr;
 
-void mark_set_open_hook(MarkOpenHook hook) { mark_open = hook; }
+void mark_set_open_hook(MarkOpenHook hook) {
+    mark_open = hook;
+}
 
 void marks_clear() {
-    for (Mark& m : mark_table) m = Mark{nullptr, ScreenAnchor{NO_POS, 0}};
+    for (Mark& m : mark_table)
+        m = Mark{nullptr, ScreenAnchor{NO_POS, 0}};
     mark_place = Mark{nullptr, ScreenAnchor{NO_POS, 0}};
 }
 
@@ -74,7 +77,9 @@ const Mark* mark_lookup(int c) {
     return m;
 }
 
-int mark_is_bad(int c) { return mark_lookup(c) == nullptr ? 1 : 0; }
+int mark_is_bad(int c) {
+    return mark_lookup(c) == nullptr ? 1 : 0;
+}
 
 void mark_set(int c) {
     Mark* m = mark_slot(c);
@@ -95,7 +100,8 @@ void mark_goto(int c) {
     const Mark* m = mark_lookup(c);
     if (m == nullptr) return;
     Mark& last = mark_table[MARK_LAST];
-    if (m == &last && last.anchor.pos == NO_POS) last = Mark{cur_entry, ScreenAnchor{0, jump_target_line}};
+    if (m == &last && last.anchor.pos == NO_POS)
+        last = Mark{cur_entry, ScreenAnchor{0, jump_target_line}};
     // Copied first: the switch and the jump set the last mark anew.
     Mark target = *m;
     if (target.entry != cur_entry && (mark_open == nullptr || mark_open(target.entry) != 0)) return;

@@ -26,7 +26,7 @@ namespace {
 const char* const TEN_LINES = "l01\nl02\nl03\nl04\nl05\nl06\nl07\nl08\nl09\nl10\n";
 
 class PromptTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset_modules();
         saved_dir_ = open(".", O_RDONLY);
@@ -36,7 +36,7 @@ protected:
         small_screen();
     }
     static void small_screen() {
-        screen_height = 6;  // rows 0..4 hold text, entry 5 is after the bottom
+        screen_height = 6; // rows 0..4 hold text, entry 5 is after the bottom
         screen_width = 80;
         pt_resize();
     }
@@ -62,13 +62,16 @@ protected:
 };
 
 const char* const SHORT = "?n?f%f .?m(%T %i of %m) ..?e(END) ?x- Next\\: %x..%t";
-const char* const MEDIUM = "?n?f%f .?m(%T %i of %m) ..?e(END) ?x- Next\\: %x.:?pB%pB\\%:byte %bB?s/%s...%t";
-const char* const LONG_PROMPT =
-    "?f%f .?n?m(%T %i of %m) ..?ltlines %lt-%lb?L/%L. :byte %bB?s/%s. .?e(END) ?x- Next\\: %x.:?pB%pB\\%..%t";
-const char* const STATUS = "?f%f .?m(%T %i of %m) .?ltlines %lt-%lb?L/%L. .byte %bB?s/%s. ?e(END) :?pB%pB\\%..%t";
-const char* const HELP = "HELP -- ?eEND -- Press g to see it again:Press RETURN for more., or q when done";
+const char* const MEDIUM =
+    "?n?f%f .?m(%T %i of %m) ..?e(END) ?x- Next\\: %x.:?pB%pB\\%:byte %bB?s/%s...%t";
+const char* const LONG_PROMPT = "?f%f .?n?m(%T %i of %m) ..?ltlines %lt-%lb?L/%L. :byte %bB?s/%s. "
+                                ".?e(END) ?x- Next\\: %x.:?pB%pB\\%..%t";
+const char* const STATUS =
+    "?f%f .?m(%T %i of %m) .?ltlines %lt-%lb?L/%L. .byte %bB?s/%s. ?e(END) :?pB%pB\\%..%t";
+const char* const HELP =
+    "HELP -- ?eEND -- Press g to see it again:Press RETURN for more., or q when done";
 
-}  // namespace
+} // namespace
 
 // The default templates as the reader sees them. A top line of 7 puts the
 // end of foo on the screen (lines 7 to 10 and one row after them).
@@ -78,7 +81,7 @@ TEST_F(PromptTest, DefaultTemplatesInTheStatesOfReading) {
         const char* text;
         bool two_files;
         int top;
-        bool fresh;  // the first prompt for the file
+        bool fresh; // the first prompt for the file
         const char* expected;
     };
     const Case cases[] = {
@@ -91,11 +94,13 @@ TEST_F(PromptTest, DefaultTemplatesInTheStatesOfReading) {
         {"medium, new", MEDIUM, true, 1, true, "foo (file 1 of 2) 50%"},
         {"medium, end", MEDIUM, true, 7, false, "(END) - Next: bar"},
         {"long", LONG_PROMPT, true, 1, false, "foo lines 1-5/10 50%"},
-        {"long, new, end", LONG_PROMPT, true, 7, true, "foo (file 1 of 2) lines 7-10/10 (END) - Next: bar"},
+        {"long, new, end", LONG_PROMPT, true, 7, true,
+         "foo (file 1 of 2) lines 7-10/10 (END) - Next: bar"},
         {"status", STATUS, true, 1, false, "foo (file 1 of 2) lines 1-5/10 byte 20/40 50%"},
         {"status, end", STATUS, false, 7, false, "foo lines 7-10/10 byte 40/40 (END)"},
         {"help", HELP, false, 1, false, "HELP -- Press RETURN for more, or q when done"},
-        {"help, end", HELP, false, 7, false, "HELP -- END -- Press g to see it again, or q when done"},
+        {"help, end", HELP, false, 7, false,
+         "HELP -- END -- Press g to see it again, or q when done"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,11 +128,11 @@ TEST_F(PromptTest, TheLanguage) {
         {"%pt %pB %Pb %Pm", "0 50 45 27"},
         {"%dt %dB %D", "1 2 2"},
         {"%B %s %c %i/%m %T %x %F", "40 40 0 1/2 file bar foo"},
-        {"%q%%%", ""},  // no such escape; "%%" writes nothing; a final "%"
+        {"%q%%%", ""}, // no such escape; "%%" writes nothing; a final "%"
         {"100\\% a\\\\b \\:\\.\\?", "100% a\\b :.?"},
         {"?etrue:false.", "false"},
         {"?xnext %x:none.!", "next bar!"},
-        {"?e?xa:b.:c?xd:e.f.g", "cdfg"},  // the inner conditionals nest
+        {"?e?xa:b.:c?xd:e.f.g", "cdfg"}, // the inner conditionals nest
         {"?z yes. ?a written.", "  written"},
         {"?pByes.?bj at %bj.", "yes at 0"},
         {"a?", "a"},
@@ -154,7 +159,8 @@ TEST_F(PromptTest, ABackslashAtTheEndEndsASkippedPart) {
 TEST_F(PromptTest, UnknownValuesAndStandardInput) {
     cur_entry = filelist_insert("-", nullptr);
     just_opened = 1;
-    EXPECT_EQ(std::string(prompt_expand("%b %B %l %L %p %P %d %D ?B:unknown.", 0)), "? ? ? ? ? ? ? ? unknown");
+    EXPECT_EQ(std::string(prompt_expand("%b %B %l %L %p %P %d %D ?B:unknown.", 0)),
+              "? ? ? ? ? ? ? ? unknown");
     EXPECT_EQ(std::string(prompt_expand(SHORT, 0)), "");
     EXPECT_EQ(std::string(prompt_expand("?f%f:standard input.", 0)), "standard input");
 }
@@ -162,7 +168,8 @@ TEST_F(PromptTest, UnknownValuesAndStandardInput) {
 // The buffer holds 199 characters; a width keeps the last columns.
 TEST_F(PromptTest, LimitsOfTheBufferAndTheWidth) {
     std::string long_text(300, 'x');
-    EXPECT_EQ(std::string(prompt_expand(long_text.c_str(), 0)), std::string(PROMPT_BUFFER_SIZE - 1, 'x'));
+    EXPECT_EQ(std::string(prompt_expand(long_text.c_str(), 0)),
+              std::string(PROMPT_BUFFER_SIZE - 1, 'x'));
     EXPECT_EQ(std::string(prompt_expand("0123456789abcdef", 10)), "6789abcdef");
     EXPECT_EQ(std::string(prompt_expand("short", 10)), "short");
     show(true, 1);
@@ -178,7 +185,8 @@ TEST_F(PromptTest, LimitsOfTheBufferAndTheWidth) {
 TEST_F(PromptTest, ControlBytesOfANameArePrintable) {
     cur_entry = filelist_insert("a\033]0;x\007b", nullptr);
     std::string shown = prompt_expand("%f", 0);
-    for (unsigned char c : shown) EXPECT_GE(c, 0x20) << shown;
+    for (unsigned char c : shown)
+        EXPECT_GE(c, 0x20) << shown;
     EXPECT_EQ(shown.front(), 'a');
     EXPECT_EQ(shown.back(), 'b');
     EXPECT_EQ(std::string(prompt_expand("%f", 3)), shown.substr(shown.size() - 3));
@@ -195,7 +203,8 @@ TEST_F(PromptTest, TheTemplateChosen) {
         const char* expected;
     };
     const Case cases[] = {
-        {0, 0, ""}, {0, 1, "50%"}, {0, 2, "foo lines 1-5/10 50%"}, {1, 0, "--More--(50%)"}, {1, 1, ""},
+        {0, 0, ""}, {0, 1, "50%"}, {0, 2, "foo lines 1-5/10 50%"}, {1, 0, "--More--(50%)"},
+        {1, 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "more " << c.more << " style " << c.style);

@@ -12,7 +12,8 @@ namespace {
 
 std::string lines(int count) {
     std::string text;
-    for (int i = 1; i <= count; i++) text += "line " + std::to_string(i) + "\n";
+    for (int i = 1; i <= count; i++)
+        text += "line " + std::to_string(i) + "\n";
     return text;
 }
 
@@ -36,7 +37,7 @@ testing::AssertionResult prompt_is(PtyScreen& screen, const std::string& want) {
     return testing::AssertionFailure() << "prompt \"" << want << "\" not shown\n" << screen.dump();
 }
 
-}  // namespace
+} // namespace
 
 TEST(PromptScreenTest, NameFirstThenColonThenEndAndTheNextFile) {
     TempDir dir;

@@ -24,12 +24,13 @@ namespace {
 
 std::string lines(const std::string& word, int count) {
     std::string text;
-    for (int i = 1; i <= count; i++) text += word + " " + std::to_string(i) + "\n";
+    for (int i = 1; i <= count; i++)
+        text += word + " " + std::to_string(i) + "\n";
     return text;
 }
 
 class MarksTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset_modules();
         marks_clear();
@@ -79,7 +80,7 @@ protected:
     FileEntry* b_ = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(MarksTest, LettersAndTheirErrors) {
     EXPECT_EQ(mark_lookup('a'), nullptr);
@@ -130,7 +131,7 @@ TEST_F(MarksTest, ThePlacesWorkedOutWhenAsked) {
 // A jump keeps the place it leaves; "''" goes back and forth. Before any
 // jump, "''" goes to the start of the file.
 TEST_F(MarksTest, TheLastPositionGoesBackAndForth) {
-    sc_forward(15, 0, 0);  // scrolling is no jump
+    sc_forward(15, 0, 0); // scrolling is no jump
     FilePos scrolled = top();
     EXPECT_NE(scrolled, 0);
     mark_goto('\'');

@@ -212,6 +212,20 @@ void PtyScreen::signal(int sig) {
     if (pid_ > 0 && status_ < 0) kill(pid_, sig);
 }
 
+void PtyScreen::resize(int rows, int cols) {
+    // What was written at the old size is taken in at that size first.
+    while (pump(0)) {
+    }
+    rows_ = rows;
+    cols_ = cols;
+    vterm_set_size(vt_, rows_, cols_);
+    struct winsize size = {};
+    size.ws_row = static_cast<unsigned short>(rows_);
+    size.ws_col = static_cast<unsigned short>(cols_);
+    // The kernel sends SIGWINCH to the terminal's foreground group.
+    ioctl(master_, TIOCSWINSZ, &size);
+}
+
 void PtyScreen::reap(bool block) {
     if (pid_ <= 0 || status_ >= 0) return;
     int status = 0;

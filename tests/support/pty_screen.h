@@ -67,6 +67,9 @@ class PtyScreen {
 
     void send(const std::string& bytes);
     void signal(int sig);
+    // The terminal takes a new size, as when its window is resized: the
+    // program gets SIGWINCH.
+    void resize(int rows, int cols);
 
     // Feeds what the program wrote to the screen, waiting at most
     // timeout_ms for the first byte; true when anything arrived.
