@@ -15,7 +15,7 @@
 #include "navigation/marks.h"
 #include "options/option_handlers.h"
 #include "options/option_table.h"
-#include "search/search.h"
+#include "search/hilite.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
 

@@ -24,7 +24,7 @@
 #include "display/line_numbers.h"
 #include "options/option_handlers.h"
 #include "options/option_table.h"
-#include "search/search.h"
+#include "search/hilite.h"
 #include "terminal/console.h"
 
 constexpr size_t LA_INITIAL_CAPACITY = 1024;

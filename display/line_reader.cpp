@@ -22,7 +22,8 @@
 #include "input/file_list.h"
 #include "options/option_handlers.h"
 #include "options/option_table.h"
-#include "search/search.h"
+#include "search/filter.h"
+#include "search/hilite.h"
 #include "terminal/console.h"
 
 // A row filled at most this many bytes after the start of the next row

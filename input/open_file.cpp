@@ -28,7 +28,7 @@
 #include "navigation/marks.h"
 #include "options/option_parse.h"
 #include "options/option_table.h"
-#include "search/search.h"
+#include "search/hilite.h"
 #include "terminal/output.h"
 
 int just_opened = 0;

@@ -8,7 +8,7 @@
 
 #include "assemble.h"
 #include "display/line_numbers.h"
-#include "search/search.h"
+#include "search/hilite.h"
 
 namespace {
 

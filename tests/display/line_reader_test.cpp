@@ -25,7 +25,7 @@
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "options/option_table.h"
-#include "search/search.h"
+#include "search/hilite.h"
 #include "assemble.h"
 #include "support/run_jorp.h"
 #include "terminal/console.h"

@@ -26,7 +26,7 @@
 #include "input/file_list.h"
 #include "options/option_handlers.h"
 #include "options/option_table.h"
-#include "search/search.h"
+#include "search/hilite.h"
 #include "support/captured_fd.h"
 #include "support/run_jorp.h"
 #include "terminal/console.h"
