@@ -129,6 +129,7 @@ static int scan_at_end(const ScanState* st) {
 
 int search_scan_lines(FilePos start, FilePos end, int flags, int count, int line_limit, FilePos* found_line,
                       FilePos* reached) {
+    if (scan_interrupted()) return -1;
     ScanState st{start, end, flags, count, line_limit, 0, start, convert_flags_for_scan(search_fold_case)};
     if (opt_line_numbers) st.line = ln_find(start);
     int blocks = block_scan_usable(flags, line_limit);

@@ -15,6 +15,7 @@
 #include "core/keyboard.h"
 #include "core/startup.h"
 #include "display/jump.h"
+#include "display/line_numbers.h"
 #include "display/position_table.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
@@ -30,7 +31,7 @@
 class SearchScreen : public ::testing::Test {
   protected:
     static constexpr int ROWS = 8;  // 7 text rows and the prompt row
-    static constexpr int COLS = 40;
+    static constexpr int COLS = 60;
 
     void SetUp() override {
         reset_modules();
@@ -65,7 +66,9 @@ class SearchScreen : public ::testing::Test {
     void add_file(const std::string& text) {
         std::string path = dir_.write("f" + std::to_string(files_++), text);
         FileEntry* e = filelist_insert(path.c_str(), filelist_prev(nullptr));
-        if (cur_entry == nullptr) ASSERT_EQ(open_entry(e), 0);
+        if (cur_entry == nullptr) {
+            ASSERT_EQ(open_entry(e), 0);
+        }
     }
 
     // Lines "line 1" ... with the given texts put on the numbered lines.
@@ -105,8 +108,8 @@ class SearchScreen : public ::testing::Test {
         return out;
     }
 
-    // Per cell of row r up to its text's end: '#' in a colour other than the
-    // default (standout), '.' otherwise.
+    // Per cell of row r up to its text's end: '#' in standout (bright white
+    // on bright blue, colour 12 to the terminal), '.' otherwise.
     std::string marks(int r) {
         output();
         std::string text = row_text(r);
@@ -114,7 +117,8 @@ class SearchScreen : public ::testing::Test {
         for (int c = 0; c < static_cast<int>(text.size()); c++) {
             VTermScreenCell cell;
             vterm_screen_get_cell(vt_screen_, VTermPos{r, c}, &cell);
-            out += VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) ? '.' : '#';
+            bool standout = VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.bg.indexed.idx == 12;
+            out += standout ? '#' : '.';
         }
         return out;
     }
