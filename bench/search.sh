@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Search speed on a large log (1 GiB by default), in one run:
+#  - a forward search for a pattern found only on the last line, through
+#    search_run (bench/search_time.cpp, default buffers, line numbers on),
+#    against `grep -n` for the same pattern on the same page-cached file,
+#    best of 3 each; the aim is at most twice grep's time;
+#  - with -g 2, the time to build a screen of 23 rows of a file with a
+#    match on every line, scrolling and with nothing prepared; the aim is
+#    under 5 ms.
+#   bench/search.sh [size-in-MiB]            (default 1024)
+# BUILD_DIR (default build-bench) is configured with -DJORP_BENCH=ON; a new
+# one is made Release without tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+size_mib="${1:-1024}"
+build="${BUILD_DIR:-build-bench}"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DJORP_TESTS=OFF -DJORP_BENCH=ON >/dev/null
+else
+  cmake -S . -B "$build" -DJORP_BENCH=ON >/dev/null
+fi
+cmake --build "$build" -j2 --target search_time >/dev/null
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+log="$work/log.txt"
+
+# Log lines of 60 to 140 bytes; the last one alone holds the needle.
+python3 - "$log" "$size_mib" <<'PY'
+import sys
+path, size = sys.argv[1], int(sys.argv[2]) << 20
+levels = ["INFO", "DEBUG", "WARN", "INFO", "INFO"]
+words = "request served from cache in user session token refresh upstream latency ok".split()
+n, total = 0, 0
+with open(path, "w") as f:
+    while total < size:
+        chunk = []
+        for _ in range(100000):
+            n += 1
+            tail = " ".join(words[(n + j) % len(words)] for j in range(n % 9 + 2))
+            chunk.append("2026-12-12 %02d:%02d:%02d.%03d %s [worker-%d] %s id=%d\n" % (
+                n // 3600000 % 24, n // 60000 % 60, n // 1000 % 60, n % 1000,
+                levels[n % 5], n % 16, tail, n))
+        text = "".join(chunk)
+        f.write(text)
+        total += len(text)
+    f.write("2026-12-12 23:59:59.999 ERROR [worker-0] disk quota exceeded id=%d\n" % (n + 1))
+PY
+cat "$log" >/dev/null
+echo "file: $(stat -c %s "$log") bytes, $(tail -c 200 "$log" | tail -1 | sed 's/.*id=//') lines"
+
+pattern='quota exceeded'
+best_ms() {  # best wall time of 3 runs of a command, in ms
+  local best=""
+  for _ in 1 2 3; do
+    local start end ms
+    start=$(date +%s%N)
+    "$@" >/dev/null
+    end=$(date +%s%N)
+    ms=$(( (end - start) / 1000000 ))
+    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+  done
+  echo "$best"
+}
+grep_ms=$(best_ms grep -n "$pattern" "$log")
+jorp_ms=$(best_ms "$build/bench/search_time" "$log" "$pattern")
+echo "search for '$pattern' (last line only): grep -n ${grep_ms} ms, jorp ${jorp_ms} ms (process included)," \
+     "$(awk -v a="$jorp_ms" -v b="$grep_ms" 'BEGIN { printf "%.2f", a / b }') times grep"
+"$build/bench/search_time" "$log" "$pattern"
+
+# Every line matches: the first 200000 lines of the log.
+head -n 200000 "$log" >"$work/every.txt"
+"$build/bench/search_time" --screens "$work/every.txt" 'id='
