@@ -70,7 +70,8 @@ static int search_time_find(const char* pattern) {
 // Builds one screen from pos as a forward scroll does; the next screen's
 // start.
 static FilePos search_time_screen(FilePos pos) {
-    for (int r = 0; r < SEARCH_TIME_ROWS && pos != NO_POS; r++) pos = lr_forward_row(pos);
+    for (int r = 0; r < SEARCH_TIME_ROWS && pos != NO_POS; r++)
+        pos = lr_forward_row(pos);
     return pos;
 }
 
@@ -79,7 +80,8 @@ static int search_time_screens(const char* pattern) {
     opt_hilite_search = 2;
     FilePos pos = 0;
     auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < SEARCH_TIME_SCREENS && pos != NO_POS; i++) pos = search_time_screen(pos);
+    for (int i = 0; i < SEARCH_TIME_SCREENS && pos != NO_POS; i++)
+        pos = search_time_screen(pos);
     double scrolling = search_time_since(start) / SEARCH_TIME_SCREENS;
     pos = 0;
     start = std::chrono::steady_clock::now();
@@ -88,8 +90,8 @@ static int search_time_screens(const char* pattern) {
         pos = search_time_screen(pos);
     }
     double fresh = search_time_since(start) / SEARCH_TIME_SCREENS;
-    std::printf("-g 2, ms per screen of %d rows: scrolling %.3f, not prepared %.3f\n", SEARCH_TIME_ROWS,
-                scrolling * 1e3, fresh * 1e3);
+    std::printf("-g 2, ms per screen of %d rows: scrolling %.3f, not prepared %.3f\n",
+                SEARCH_TIME_ROWS, scrolling * 1e3, fresh * 1e3);
     return 0;
 }
 

@@ -10,7 +10,9 @@
 #include "terminal/output.h"
 
 // Opens the file where the search goes on: 0, or 1 when there is none.
-static int mfs_open_next(int flags) { return flags & SEARCH_FORWARD ? open_next_file(1) : open_prev_file(1); }
+static int mfs_open_next(int flags) {
+    return flags & SEARCH_FORWARD ? open_next_file(1) : open_prev_file(1);
+}
 
 static int mfs_search(int* flags, const char* text, int count, int* changed) {
     if (*flags & SEARCH_FIRST_FILE) {

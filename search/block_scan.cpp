@@ -28,16 +28,19 @@ constexpr int BLOCK_SCAN_KINDS = sizeof CONV_SPECIAL_KINDS / sizeof CONV_SPECIAL
 
 static std::vector<char> block_buffer;
 static FilePos block_at = NO_POS;
-static size_t block_length = 0;  // whole lines held
+static size_t block_length = 0; // whole lines held
 static int block_conv = 0;
 // Per kind of special byte, the next one at or after the last place asked
 // about; each kind is searched once per block, whatever the calls.
 static size_t block_next_special[BLOCK_SCAN_KINDS];
 
-void block_scan_begin() { block_at = NO_POS; }
+void block_scan_begin() {
+    block_at = NO_POS;
+}
 
 int block_scan_usable(int flags, int line_limit) {
-    if (!(flags & SEARCH_FORWARD) || (flags & (SEARCH_COLLECT_ALL | SEARCH_NON_MATCHING)) || line_limit >= 0)
+    if (!(flags & SEARCH_FORWARD) || (flags & (SEARCH_COLLECT_ALL | SEARCH_NON_MATCHING)) ||
+        line_limit >= 0)
         return 0;
     if (!(in_flags() & IN_SEEKABLE) || !pattern_is_set(&search_pattern)) return 0;
     if (flags & SEARCH_NO_REGEX) return !search_pattern.text.empty();
@@ -73,26 +76,31 @@ static int block_gather(FilePos pos, int conv) {
         if (block_buffer.size() < BLOCK_SCAN_CHUNK) continue;
         const void* nl = memrchr(block_buffer.data(), '\n', block_buffer.size());
         if (nl != nullptr) {
-            block_length = static_cast<size_t>(static_cast<const char*>(nl) - block_buffer.data()) + 1;
+            block_length =
+                static_cast<size_t>(static_cast<const char*>(nl) - block_buffer.data()) + 1;
             block_at = pos;
             block_conv = conv;
-            for (size_t& next : block_next_special) next = BLOCK_SCAN_UNKNOWN;
+            for (size_t& next : block_next_special)
+                next = BLOCK_SCAN_UNKNOWN;
             return 0;
         }
         if (block_buffer.size() >= BLOCK_SCAN_LINE_MAX) return 1;
     }
     if (block_buffer.empty()) return 1;
-    block_length = block_buffer.size();  // the last line, cut by the end
+    block_length = block_buffer.size(); // the last line, cut by the end
     block_at = pos;
     block_conv = conv;
-    for (size_t& next : block_next_special) next = BLOCK_SCAN_UNKNOWN;
+    for (size_t& next : block_next_special)
+        next = BLOCK_SCAN_UNKNOWN;
     return 0;
 }
 
 // Start of the line that holds offset at (not before from).
 static size_t block_line_start(size_t from, size_t at) {
     const void* nl = memrchr(block_buffer.data() + from, '\n', at - from);
-    return nl == nullptr ? from : static_cast<size_t>(static_cast<const char*>(nl) - block_buffer.data()) + 1;
+    return nl == nullptr
+               ? from
+               : static_cast<size_t>(static_cast<const char*>(nl) - block_buffer.data()) + 1;
 }
 
 // Start of the first line at or after from that needs converting; stop
@@ -121,7 +129,8 @@ static LineNo block_count_lines(size_t from, size_t to) {
         n += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl))));
     }
 #endif
-    for (; p < end; p++) n += *p == '\n';
+    for (; p < end; p++)
+        n += *p == '\n';
     return n;
 }
 
@@ -136,7 +145,7 @@ static int block_find(size_t from, size_t stop, int flags, size_t* at) {
         return 1;
     }
     int found = pattern_block_find(search_pattern.compiled, block_buffer.data(), stop, from, at);
-    if (found == 1 && *at >= stop) return 0;  // an empty match after the last line
+    if (found == 1 && *at >= stop) return 0; // an empty match after the last line
     return found;
 }
 
@@ -145,7 +154,9 @@ static size_t block_stop(FilePos end) {
     if (end == NO_POS || end >= block_at + static_cast<FilePos>(block_length)) return block_length;
     size_t e = static_cast<size_t>(end - block_at);
     const void* nl = std::memchr(block_buffer.data() + e - 1, '\n', block_length - (e - 1));
-    return nl == nullptr ? block_length : static_cast<size_t>(static_cast<const char*>(nl) - block_buffer.data()) + 1;
+    return nl == nullptr
+               ? block_length
+               : static_cast<size_t>(static_cast<const char*>(nl) - block_buffer.data()) + 1;
 }
 
 BlockStep block_scan_skip(FilePos* pos, FilePos end, int conv, int flags, LineNo* lines) {

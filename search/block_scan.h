@@ -7,8 +7,8 @@
 #include "core/types.h"
 
 enum BlockStep {
-    BLOCK_SKIPPED,  // lines were skipped; go on
-    BLOCK_TEST,     // the line at the new position must be tested alone
+    BLOCK_SKIPPED, // lines were skipped; go on
+    BLOCK_TEST,    // the line at the new position must be tested alone
 };
 
 // Whether a forward scan with these search flags and line limit can skip

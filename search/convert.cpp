@@ -13,10 +13,12 @@
 
 constexpr unsigned char CONV_BACKSPACE = 8;
 constexpr unsigned char CONV_ESC = 27;
-constexpr unsigned char CONV_CSI_LEAD = 0xC2;  // U+009B in UTF-8
+constexpr unsigned char CONV_CSI_LEAD = 0xC2; // U+009B in UTF-8
 constexpr unsigned char CONV_CSI_TRAIL = 0x9B;
 
-size_t convert_size(size_t length, int) { return (cs_utf8_active ? 4 * length : length) + 1; }
+size_t convert_size(size_t length, int) {
+    return (cs_utf8_active ? 4 * length : length) + 1;
+}
 
 int convert_flags_for_scan(int fold_case) {
     int flags = fold_case ? CONV_FOLD_CASE : 0;
@@ -44,9 +46,11 @@ static size_t convert_esc_length(const unsigned char* p, const unsigned char* en
 
 // Past the escape sequence whose introducer ends at p: the byte after it,
 // the middle characters, and the byte that ends it; never past end.
-static const unsigned char* convert_skip_sequence(const unsigned char* p, const unsigned char* end) {
+static const unsigned char* convert_skip_sequence(const unsigned char* p,
+                                                  const unsigned char* end) {
     if (p < end) p++;
-    while (p < end && la_is_ansi_mid(*p)) p++;
+    while (p < end && la_is_ansi_mid(*p))
+        p++;
     if (p < end) p++;
     return p;
 }
@@ -85,7 +89,8 @@ size_t convert_line(char* out, const char* raw, size_t length, int* map, int fla
         if (map != nullptr && map[n] == -1) map[n] = static_cast<int>(p - begin);
         for (size_t i = 0; i < k; i++) {
             unsigned char c = p[i];
-            if ((flags & CONV_FOLD_CASE) && c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+            if ((flags & CONV_FOLD_CASE) && c >= 'A' && c <= 'Z')
+                c = static_cast<unsigned char>(c - 'A' + 'a');
             out[n++] = static_cast<char>(c);
         }
         p += k;
@@ -97,7 +102,8 @@ size_t convert_line(char* out, const char* raw, size_t length, int* map, int fla
 }
 
 int convert_map_at(const int* map, size_t at, size_t length) {
-    while (at < length && map[at] == -1) at++;
+    while (at < length && map[at] == -1)
+        at++;
     return map[at];
 }
 
@@ -109,13 +115,15 @@ static const unsigned char* convert_first_high(const unsigned char* p, const uns
         if (word & 0x8080808080808080ULL) break;
         p += 8;
     }
-    while (p < end && *p < 0x80) p++;
+    while (p < end && *p < 0x80)
+        p++;
     return p;
 }
 
 // In UTF-8 mode: the first byte of a broken sequence, or of U+009B when
 // escape sequences are skipped.
-static const unsigned char* convert_first_bad_utf8(const unsigned char* p, const unsigned char* end, int flags) {
+static const unsigned char* convert_first_bad_utf8(const unsigned char* p, const unsigned char* end,
+                                                   int flags) {
     for (p = convert_first_high(p, end); p < end; p = convert_first_high(p, end)) {
         if ((flags & CONV_SKIP_ESC) && convert_esc_length(p, end) > 0) return p;
         size_t k = convert_char_length(p, end);
@@ -127,7 +135,8 @@ static const unsigned char* convert_first_bad_utf8(const unsigned char* p, const
 
 // The first carriage return that ends a line (before a newline or at the
 // end of the bytes); one inside a line stays as it is.
-static const unsigned char* convert_first_final_cr(const unsigned char* p, const unsigned char* end) {
+static const unsigned char* convert_first_final_cr(const unsigned char* p,
+                                                   const unsigned char* end) {
     while (p < end) {
         const void* cr = std::memchr(p, '\r', static_cast<size_t>(end - p));
         if (cr == nullptr) return end;
@@ -138,7 +147,8 @@ static const unsigned char* convert_first_final_cr(const unsigned char* p, const
     return end;
 }
 
-static const unsigned char* convert_first_byte(const unsigned char* p, const unsigned char* end, int byte) {
+static const unsigned char* convert_first_byte(const unsigned char* p, const unsigned char* end,
+                                               int byte) {
     const void* at = std::memchr(p, byte, static_cast<size_t>(end - p));
     return at == nullptr ? end : static_cast<const unsigned char*>(at);
 }

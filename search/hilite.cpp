@@ -29,7 +29,9 @@ void hilite_init() {
     unread_mark_end = NO_POS;
 }
 
-void hilite_list_clear() { ranges_clear(&hilite_ranges); }
+void hilite_list_clear() {
+    ranges_clear(&hilite_ranges);
+}
 
 void hilite_add_line_matches(FilePos line_start, const char* line, size_t length, const int* map,
                              const char* first, const char* first_end) {
@@ -37,7 +39,8 @@ void hilite_add_line_matches(FilePos line_start, const char* line, size_t length
     const char* end = first_end;
     for (;;) {
         if (end > start) {
-            FilePos from = line_start + convert_map_at(map, static_cast<size_t>(start - line), length);
+            FilePos from =
+                line_start + convert_map_at(map, static_cast<size_t>(start - line), length);
             FilePos to = line_start + convert_map_at(map, static_cast<size_t>(end - line), length);
             range_insert(&hilite_ranges, from, to);
         }
@@ -49,7 +52,8 @@ void hilite_add_line_matches(FilePos line_start, const char* line, size_t length
         const char* s = nullptr;
         const char* e = nullptr;
         size_t rest = length - static_cast<size_t>(from - line);
-        if (!search_pattern_find(&search_pattern, from, rest, &s, &e, 1, search_pattern.flags) || s == nullptr)
+        if (!search_pattern_find(&search_pattern, from, rest, &s, &e, 1, search_pattern.flags) ||
+            s == nullptr)
             return;
         start = s;
         end = e;
@@ -60,7 +64,8 @@ void hilite_add_line_matches(FilePos line_start, const char* line, size_t length
 // to count lines stops.
 static FilePos hilite_limit(FilePos pos, int count) {
     if (count < 0) return NO_POS;
-    for (int i = 0; i < count && pos != NO_POS; i++) pos = lr_forward_raw(pos, nullptr, nullptr);
+    for (int i = 0; i < count && pos != NO_POS; i++)
+        pos = lr_forward_raw(pos, nullptr, nullptr);
     return pos;
 }
 
@@ -69,7 +74,8 @@ void hilite_precompute(FilePos s, FilePos e, int line_limit) {
     FilePos margin = 3 * static_cast<FilePos>(la_capacity());
     FilePos limit = hilite_limit(s, line_limit);
     FilePos from = s;
-    if (ranges_ready_from == NO_POS || (e != NO_POS && e < ranges_ready_from) || s > ranges_ready_to) {
+    if (ranges_ready_from == NO_POS || (e != NO_POS && e < ranges_ready_from) ||
+        s > ranges_ready_to) {
         ranges_clear(&hilite_ranges);
         ranges_clear(&filter_ranges);
         if (e != NO_POS) e += margin;

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "core/startup.h"
-#include "search/convert.h"
 #include "options/option_table.h"
+#include "search/convert.h"
 #include "terminal/output.h"
 
 struct CompiledPattern {
     pcre2_code* line = nullptr;
-    pcre2_code* block = nullptr;  // null when blocks must be tested line by line
+    pcre2_code* block = nullptr; // null when blocks must be tested line by line
 };
 
 // One match context and one match-data record serve every pattern: there
@@ -38,8 +38,12 @@ constexpr size_t PATTERN_JIT_STACK_MAX = 1024 * 1024;
 
 // The library allocates through jorp's allocation, which never returns
 // null ("Cannot allocate memory" ends the program).
-static void* pattern_alloc(size_t size, void*) { return alloc_or_die(1, size); }
-static void pattern_free(void* block, void*) { std::free(block); }
+static void* pattern_alloc(size_t size, void*) {
+    return alloc_or_die(1, size);
+}
+static void pattern_free(void* block, void*) {
+    std::free(block);
+}
 
 static void pattern_setup() {
     if (pattern_context != nullptr) return;
@@ -47,10 +51,12 @@ static void pattern_setup() {
     pattern_compile_context = pcre2_compile_context_create(pattern_memory);
     pattern_context = pcre2_match_context_create(pattern_memory);
     pattern_data = pcre2_match_data_create(1, pattern_memory);
-    pattern_jit_stack = pcre2_jit_stack_create(PATTERN_JIT_STACK_START, PATTERN_JIT_STACK_MAX, pattern_memory);
+    pattern_jit_stack =
+        pcre2_jit_stack_create(PATTERN_JIT_STACK_START, PATTERN_JIT_STACK_MAX, pattern_memory);
     pcre2_set_match_limit(pattern_context, PATTERN_MATCH_LIMIT);
     pcre2_set_depth_limit(pattern_context, PATTERN_DEPTH_LIMIT);
-    if (pattern_jit_stack != nullptr) pcre2_jit_stack_assign(pattern_context, nullptr, pattern_jit_stack);
+    if (pattern_jit_stack != nullptr)
+        pcre2_jit_stack_assign(pattern_context, nullptr, pattern_jit_stack);
 }
 
 // Text that may let a block match miss a line that matches alone: views
@@ -59,13 +65,14 @@ static void pattern_setup() {
 // quantifiers, verbs, subroutine calls) and option changes other than the
 // plain letters. Checked as plain substrings, which can only err towards
 // testing line by line.
-static const char* const PATTERN_BLOCK_UNSAFE[] = {"(*", "\\A", "\\G", "\\z", "\\Z", "*+", "++", "?+",
-                                                   "}+", "\\g<", "\\g'"};
+static const char* const PATTERN_BLOCK_UNSAFE[] = {"(*", "\\A", "\\G", "\\z",  "\\Z", "*+",
+                                                   "++", "?+",  "}+",  "\\g<", "\\g'"};
 
 static int pattern_groups_safe(const char* text) {
     for (const char* p = std::strstr(text, "(?"); p != nullptr; p = std::strstr(p + 1, "(?")) {
         const char* q = p + 2;
-        while (*q != 0 && std::strchr("imsxn", *q) != nullptr) q++;
+        while (*q != 0 && std::strchr("imsxn", *q) != nullptr)
+            q++;
         if (*q != ':' && !(*q == ')' && q > p + 2)) return 0;
     }
     return 1;
@@ -79,16 +86,16 @@ static int pattern_text_block_safe(const char* text) {
 
 static pcre2_code* pattern_compile(const char* text, uint32_t options, int* error) {
     PCRE2_SIZE offset = 0;
-    pcre2_code* code =
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text), PCRE2_ZERO_TERMINATED, options, error, &offset,
-                      pattern_compile_context);
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text), PCRE2_ZERO_TERMINATED,
+                                     options, error, &offset, pattern_compile_context);
     if (code != nullptr) pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
     return code;
 }
 
 static void pattern_report(int error) {
     PCRE2_UCHAR message[256];
-    if (pcre2_get_error_message(error, message, sizeof message) < 0) std::strcpy(reinterpret_cast<char*>(message), "?");
+    if (pcre2_get_error_message(error, message, sizeof message) < 0)
+        std::strcpy(reinterpret_cast<char*>(message), "?");
     report_error("%s", {reinterpret_cast<const char*>(message)});
 }
 
@@ -110,7 +117,8 @@ int pattern_build(const char* text, int flags, CompiledPattern** out) {
     }
     pattern_discard(out);
     *out = new CompiledPattern{line, nullptr};
-    if (pattern_text_block_safe(text)) (*out)->block = pattern_compile(text, PCRE2_MULTILINE, &error);
+    if (pattern_text_block_safe(text))
+        (*out)->block = pattern_compile(text, PCRE2_MULTILINE, &error);
     return 0;
 }
 
@@ -122,26 +130,29 @@ void pattern_discard(CompiledPattern** pattern) {
     *pattern = nullptr;
 }
 
-int pattern_is_absent(const CompiledPattern* pattern) { return pattern == nullptr; }
+int pattern_is_absent(const CompiledPattern* pattern) {
+    return pattern == nullptr;
+}
 
 // The first match of code in subject from offset from: 1 with its offsets,
 // 0 none, -1 the library gave up.
-static int pattern_match(const pcre2_code* code, const char* subject, size_t length, size_t from, uint32_t options,
-                         size_t* start, size_t* end) {
+static int pattern_match(const pcre2_code* code, const char* subject, size_t length, size_t from,
+                         uint32_t options, size_t* start, size_t* end) {
     pattern_setup();
-    int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject), length, from, options, pattern_data,
-                         pattern_context);
+    int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject), length, from, options,
+                         pattern_data, pattern_context);
     if (rc == PCRE2_ERROR_NOMATCH) return 0;
     if (rc < 0) return -1;
     PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(pattern_data);
     *start = ovector[0];
-    *end = ovector[1] < ovector[0] ? ovector[0] : ovector[1];  // \K may set the start after the end
+    *end = ovector[1] < ovector[0] ? ovector[0] : ovector[1]; // \K may set the start after the end
     return 1;
 }
 
 // An occurrence of the literal text that lies wholly in the line; the empty
 // text matches at the start of a line that is not empty.
-static int pattern_find_literal(const char* literal, const char* line, size_t length, size_t* start) {
+static int pattern_find_literal(const char* literal, const char* line, size_t length,
+                                size_t* start) {
     size_t n = std::strlen(literal);
     if (length == 0) return 0;
     if (n == 0) {
@@ -154,8 +165,9 @@ static int pattern_find_literal(const char* literal, const char* line, size_t le
     return 1;
 }
 
-int pattern_find(const CompiledPattern* pattern, const char* literal, const char* line, size_t length,
-                 const char** start, const char** end, int not_at_line_start, int flags) {
+int pattern_find(const CompiledPattern* pattern, const char* literal, const char* line,
+                 size_t length, const char** start, const char** end, int not_at_line_start,
+                 int flags) {
     size_t s = 0;
     size_t e = 0;
     int found;
@@ -163,8 +175,9 @@ int pattern_find(const CompiledPattern* pattern, const char* literal, const char
         found = literal != nullptr && pattern_find_literal(literal, line, length, &s);
         e = s + (found ? std::strlen(literal) : 0);
     } else {
-        found = pattern != nullptr &&
-                pattern_match(pattern->line, line, length, 0, not_at_line_start ? PCRE2_NOTBOL : 0, &s, &e) == 1;
+        found =
+            pattern != nullptr && pattern_match(pattern->line, line, length, 0,
+                                                not_at_line_start ? PCRE2_NOTBOL : 0, &s, &e) == 1;
     }
     if (flags & SEARCH_NON_MATCHING) return !found;
     if (found && start != nullptr) *start = line + s;
@@ -172,10 +185,12 @@ int pattern_find(const CompiledPattern* pattern, const char* literal, const char
     return found;
 }
 
-int pattern_block_capable(const CompiledPattern* pattern) { return pattern != nullptr && pattern->block != nullptr; }
+int pattern_block_capable(const CompiledPattern* pattern) {
+    return pattern != nullptr && pattern->block != nullptr;
+}
 
-int pattern_block_find(const CompiledPattern* pattern, const char* block, size_t length, size_t from,
-                       size_t* start) {
+int pattern_block_find(const CompiledPattern* pattern, const char* block, size_t length,
+                       size_t from, size_t* start) {
     size_t end = 0;
     return pattern_match(pattern->block, block, length, from, 0, start, &end);
 }

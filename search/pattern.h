@@ -29,8 +29,9 @@ int pattern_is_absent(const CompiledPattern* pattern);
 // On an actual match *start and *end (when given) point at the match in
 // line. literal is the pattern text, used with SEARCH_NO_REGEX. A failed
 // match of any kind, resource limits included, is no match.
-int pattern_find(const CompiledPattern* pattern, const char* literal, const char* line, size_t length,
-                 const char** start, const char** end, int not_at_line_start, int flags);
+int pattern_find(const CompiledPattern* pattern, const char* literal, const char* line,
+                 size_t length, const char** start, const char** end, int not_at_line_start,
+                 int flags);
 
 // Whether a match of the pattern in a block of whole lines joined by
 // newlines always starts at or before each line's own first match, so that
@@ -39,8 +40,8 @@ int pattern_find(const CompiledPattern* pattern, const char* literal, const char
 int pattern_block_capable(const CompiledPattern* pattern);
 // The offset in block of the first candidate match at or after from: 1
 // found, 0 none, -1 the library gave up (limits): test the lines alone.
-int pattern_block_find(const CompiledPattern* pattern, const char* block, size_t length, size_t from,
-                       size_t* start);
+int pattern_block_find(const CompiledPattern* pattern, const char* block, size_t length,
+                       size_t from, size_t* start);
 
 // The library's limits: steps of one match, and backtracking depth.
 constexpr unsigned PATTERN_MATCH_LIMIT = 10000000;

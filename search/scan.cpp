@@ -29,7 +29,7 @@ struct ScanState {
     int flags;
     int count;
     int limit;
-    LineNo line;  // of the line at pos; 0 when not counted
+    LineNo line; // of the line at pos; 0 when not counted
     FilePos hinted;
     int conv;
 };
@@ -39,7 +39,9 @@ enum ScanResult { SCAN_FOUND, SCAN_GO_ON, SCAN_STOP, SCAN_INTERRUPTED };
 static std::vector<char> scan_text;
 static std::vector<int> scan_map;
 
-static int scan_interrupted() { return (pending_events & PENDING_ABORT_MASK) != 0; }
+static int scan_interrupted() {
+    return (pending_events & PENDING_ABORT_MASK) != 0;
+}
 
 static void scan_hint(ScanState* st) {
     if (st->line <= 0) return;
@@ -69,14 +71,15 @@ static void scan_mark_found(FilePos line_start, const char* raw, size_t length, 
     size_t n = scan_convert(raw, length, conv, 1);
     const char* s = nullptr;
     const char* e = nullptr;
-    if (search_pattern_find(&search_pattern, scan_text.data(), n, &s, &e, 0, search_pattern.flags & ~SEARCH_NON_MATCHING) &&
+    if (search_pattern_find(&search_pattern, scan_text.data(), n, &s, &e, 0,
+                            search_pattern.flags & ~SEARCH_NON_MATCHING) &&
         s != nullptr)
         hilite_add_line_matches(line_start, scan_text.data(), n, scan_map.data(), s, e);
 }
 
 // Tests one line [line_start, next_start).
-static ScanResult scan_test_line(ScanState* st, FilePos line_start, FilePos next_start, const char* raw,
-                                 size_t length) {
+static ScanResult scan_test_line(ScanState* st, FilePos line_start, FilePos next_start,
+                                 const char* raw, size_t length) {
     int collect = st->flags & SEARCH_COLLECT_ALL;
     size_t n = scan_convert(raw, length, st->conv, collect);
     const char* text = scan_text.data();
@@ -113,7 +116,7 @@ static ScanResult scan_next_line(ScanState* st, FilePos* line_start) {
         *line_start = st->pos = start;
         if (st->line > 0) st->line--;
     }
-    if (scan_interrupted()) return SCAN_INTERRUPTED;  // the line may be cut short
+    if (scan_interrupted()) return SCAN_INTERRUPTED; // the line may be cut short
     if (st->limit > 0) st->limit--;
     scan_hint(st);
     if (line_hidden_by_filter(*line_start)) return SCAN_GO_ON;
@@ -127,10 +130,11 @@ static int scan_at_end(const ScanState* st) {
     return st->flags & SEARCH_FORWARD ? st->pos >= st->end : st->pos <= st->end;
 }
 
-int search_scan_lines(FilePos start, FilePos end, int flags, int count, int line_limit, FilePos* found_line,
-                      FilePos* reached) {
+int search_scan_lines(FilePos start, FilePos end, int flags, int count, int line_limit,
+                      FilePos* found_line, FilePos* reached) {
     if (scan_interrupted()) return -1;
-    ScanState st{start, end, flags, count, line_limit, 0, start, convert_flags_for_scan(search_fold_case)};
+    ScanState st{start,      end, flags, count,
+                 line_limit, 0,   start, convert_flags_for_scan(search_fold_case)};
     if (opt_line_numbers) st.line = ln_find(start);
     int blocks = block_scan_usable(flags, line_limit);
     block_scan_begin();

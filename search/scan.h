@@ -10,5 +10,5 @@
 // line_limit lines at most (negative: no limit). 0 when found (*found_line
 // its start), -1 when interrupted, else the count still missing; *reached
 // is where the scan stopped. Either output may be null.
-int search_scan_lines(FilePos start, FilePos end, int flags, int count, int line_limit, FilePos* found_line,
-                      FilePos* reached);
+int search_scan_lines(FilePos start, FilePos end, int flags, int count, int line_limit,
+                      FilePos* found_line, FilePos* reached);

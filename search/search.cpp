@@ -64,7 +64,8 @@ void search_case_changed() {
         search_fold_case = opt_ignore_case;
 }
 
-int search_pattern_find(const SearchPattern* record, const char* line, size_t length, const char** start,
-                        const char** end, int not_at_line_start, int flags) {
-    return pattern_find(record->compiled, record->text.c_str(), line, length, start, end, not_at_line_start, flags);
+int search_pattern_find(const SearchPattern* record, const char* line, size_t length,
+                        const char** start, const char** end, int not_at_line_start, int flags) {
+    return pattern_find(record->compiled, record->text.c_str(), line, length, start, end,
+                        not_at_line_start, flags);
 }

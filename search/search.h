@@ -7,10 +7,10 @@
 #include "search/pattern.h"
 
 struct SearchPattern {
-    CompiledPattern* compiled = nullptr;  // none in literal mode
+    CompiledPattern* compiled = nullptr; // none in literal mode
     std::string text;
     bool has_text = false;
-    int flags = 0;  // the search flags it was installed with
+    int flags = 0; // the search flags it was installed with
 };
 
 extern SearchPattern search_pattern;
@@ -32,5 +32,5 @@ void search_pattern_forget(SearchPattern* record);
 // otherwise the new -i takes effect.
 void search_case_changed();
 // Whether the record matches the line (already converted).
-int search_pattern_find(const SearchPattern* record, const char* line, size_t length, const char** start,
-                        const char** end, int not_at_line_start, int flags);
+int search_pattern_find(const SearchPattern* record, const char* line, size_t length,
+                        const char** start, const char** end, int not_at_line_start, int flags);

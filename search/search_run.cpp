@@ -17,7 +17,9 @@
 
 static SearchHistoryNewest search_history_newest = nullptr;
 
-void search_set_history_hook(SearchHistoryNewest newest) { search_history_newest = newest; }
+void search_set_history_hook(SearchHistoryNewest newest) {
+    search_history_newest = newest;
+}
 
 static int search_new_pattern(int flags, const char* text) {
     if (search_pattern_install(&search_pattern, text, flags) != 0) return -1;
@@ -56,7 +58,7 @@ static int search_repeat_pattern(int flags) {
 // The entry of the first row at or after (forward) or before (backward)
 // entry i that shows a line; NO_POS when none does.
 static FilePos search_row_from(int i, int forward) {
-    int last = screen_height - 1;  // the entry after the bottom row
+    int last = screen_height - 1; // the entry after the bottom row
     for (; i >= 0 && i <= last; i += forward ? 1 : -1)
         if (pt_get(i) != NO_POS) return pt_get(i);
     return NO_POS;

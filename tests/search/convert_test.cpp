@@ -14,14 +14,15 @@ namespace {
 
 struct Converted {
     std::string text;
-    std::vector<int> map;  // entries 0..length
+    std::vector<int> map; // entries 0..length
 };
 
 Converted convert(const std::string& raw, int flags) {
     std::vector<char> out(convert_size(raw.size(), flags));
     std::vector<int> map(out.size(), -1);
     size_t n = convert_line(out.data(), raw.data(), raw.size(), map.data(), flags);
-    return {std::string(out.data(), n), std::vector<int>(map.begin(), map.begin() + static_cast<long>(n) + 1)};
+    return {std::string(out.data(), n),
+            std::vector<int>(map.begin(), map.begin() + static_cast<long>(n) + 1)};
 }
 
 const int OV = CONV_OVERSTRIKE;
@@ -29,7 +30,7 @@ const int CR = CONV_STRIP_CR;
 const int ESC = CONV_SKIP_ESC;
 const int FOLD = CONV_FOLD_CASE;
 
-}  // namespace
+} // namespace
 
 TEST(Convert, LinesAndTheirMaps) {
     struct Case {
@@ -58,7 +59,13 @@ TEST(Convert, LinesAndTheirMaps) {
         {"UTF-8 character erased", true, OV, "\xc3\xa9\bx", "x", {0, 4}},
         {"Latin-1 byte is one character", false, OV, "\xe9\xa9\bx", "\xe9x", {0, 1, 4}},
         {"broken UTF-8 kept as bytes", true, OV, "\xe9z", "\xe9z", {0, 1, 2}},
-        {"U+009B starts a sequence", true, ESC, "a\xc2\x9b" "1mb", "ab", {0, 5, 6}},
+        {"U+009B starts a sequence",
+         true,
+         ESC,
+         "a\xc2\x9b"
+         "1mb",
+         "ab",
+         {0, 5, 6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,18 +25,20 @@ class Hilite : public SearchScreen {
     // Per byte of the input up to length: '#' where a shown match lies.
     static std::string recorded(FilePos length) {
         std::string out;
-        for (FilePos p = 0; p < length; p++) out += range_is_highlighted(p, p + 1, 0, nullptr) ? '#' : '.';
+        for (FilePos p = 0; p < length; p++)
+            out += range_is_highlighted(p, p + 1, 0, nullptr) ? '#' : '.';
         return out;
     }
 };
 
 std::string alternating() {
     std::string text;
-    for (int i = 1; i <= 12; i++) text += (i % 2 ? "ok " : "ERROR ") + std::to_string(i) + "\n";
+    for (int i = 1; i <= 12; i++)
+        text += (i % 2 ? "ok " : "ERROR ") + std::to_string(i) + "\n";
     return text;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(Hilite, EveryMatchOnTheScreenInStandout) {
     add_file("a cat and a cat\nno\ncatalog\n");
@@ -85,7 +87,8 @@ TEST_F(Hilite, BoldOverstruckTextMatchesAndIsHighlightedWhole) {
 
 TEST_F(Hilite, MatchAcrossAColourSequenceUnderMinusR) {
     opt_raw_control_chars = 2;
-    add_file("ab\x1b[31m" "cd\x1b[m\n");
+    add_file("ab\x1b[31m"
+             "cd\x1b[m\n");
     first_screen();
     EXPECT_EQ(search_run(SEARCH_FORWARD | SEARCH_KEEP_POS, "bc", 1), 0);
     EXPECT_EQ(marks(0), ".##.");
@@ -95,13 +98,16 @@ TEST_F(Hilite, FilterHidesLinesAndAnEmptyOneShowsAllAgain) {
     struct Case {
         const char* name;
         const char* text;
-        int flags;  // as the & command passes them: non-matching flipped
+        int flags; // as the & command passes them: non-matching flipped
         std::vector<std::string> rows;
     };
     const int AMP = SEARCH_FILTER | SEARCH_FORWARD | SEARCH_NON_MATCHING;
     const int AMP_NOT = SEARCH_FILTER | SEARCH_FORWARD;
     const Case cases[] = {
-        {"&ERROR", "ERROR", AMP, {"ERROR 2", "ERROR 4", "ERROR 6", "ERROR 8", "ERROR 10", "ERROR 12", "~"}},
+        {"&ERROR",
+         "ERROR",
+         AMP,
+         {"ERROR 2", "ERROR 4", "ERROR 6", "ERROR 8", "ERROR 10", "ERROR 12", "~"}},
         {"&!ERROR", "ERROR", AMP_NOT, {"ok 1", "ok 3", "ok 5", "ok 7", "ok 9", "ok 11", "~"}},
         {"& alone", "", AMP, {"ok 1", "ERROR 2", "ok 3", "ERROR 4", "ok 5", "ERROR 6", "ok 7"}},
         {"&nowhere", "nowhere", AMP, {"~", "~", "~", "~", "~", "~", "~"}},
@@ -122,7 +128,8 @@ TEST_F(Hilite, StatusColumnMarksMatchingRows) {
     first_screen();
     EXPECT_EQ(search_run(SEARCH_FORWARD | SEARCH_KEEP_POS, "ERROR", 1), 0);
     jp_repaint();
-    std::vector<std::string> want = {" ok 1", "*ERROR 2", " ok 3", "*ERROR 4", " ok 5", "*ERROR 6", " ok 7"};
+    std::vector<std::string> want = {" ok 1", "*ERROR 2", " ok 3", "*ERROR 4",
+                                     " ok 5", "*ERROR 6", " ok 7"};
     EXPECT_EQ(rows(), want);
 }
 
@@ -133,12 +140,8 @@ TEST_F(Hilite, MatchesRecordedForEachLineEmptyOnesSkipped) {
         std::string recorded;
     };
     const Case cases[] = {
-        {"a*", "baab\n", ".##.."},
-        {"$", "abc\n", "...."},
-        {"^a", "aaa\n", "#..."},
-        {"b|$", "abab\n", ".#.#."},
-        {"\\b", "ab cd\n", "......"},
-        {"x?", "xyx\n", "#.#."},
+        {"a*", "baab\n", ".##.."},  {"$", "abc\n", "...."},       {"^a", "aaa\n", "#..."},
+        {"b|$", "abab\n", ".#.#."}, {"\\b", "ab cd\n", "......"}, {"x?", "xyx\n", "#.#."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);

@@ -17,11 +17,12 @@ namespace {
 
 struct Found {
     int matched;
-    long start = -1;  // offsets of the match, -1 when none is given
+    long start = -1; // offsets of the match, -1 when none is given
     long end = -1;
 };
 
-Found find(const CompiledPattern* p, const char* text, const std::string& line, int not_bol, int flags) {
+Found find(const CompiledPattern* p, const char* text, const std::string& line, int not_bol,
+           int flags) {
     const char* s = nullptr;
     const char* e = nullptr;
     Found f{pattern_find(p, text, line.data(), line.size(), &s, &e, not_bol, flags)};
@@ -30,7 +31,7 @@ Found find(const CompiledPattern* p, const char* text, const std::string& line, 
     return f;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Pattern, CompileErrorsReportTheLibrarysMessageAndKeepTheOldPattern) {
     struct Case {
@@ -46,7 +47,7 @@ TEST(Pattern, CompileErrorsReportTheLibrarysMessageAndKeepTheOldPattern) {
         {"\\", "\\ at end of pattern"},
     };
     reset_modules();
-    CapturedFd out(2);  // before the display: the message and a newline
+    CapturedFd out(2); // before the display: the message and a newline
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
         CompiledPattern* p = nullptr;
@@ -67,7 +68,7 @@ TEST(Pattern, FindsTheFirstMatchInOneLine) {
         const char* name;
         const char* pattern;
         int flags;
-        int ignore_case;  // -i while building
+        int ignore_case; // -i while building
         std::string line;
         int not_bol;
         Found want;
@@ -124,10 +125,10 @@ TEST(Pattern, BlockFormOnlyWhereABlockCannotHideALine) {
         int capable;
     };
     const Case cases[] = {
-        {"error", 1},        {"^a.*b$", 1},      {"(?:ab)+", 1},    {"(?i)abc", 1},   {"\\s+x", 1},
-        {"(?<=a)b", 0},      {"(?<!a)b", 0},     {"a(?!\\s)", 0},   {"a(?=b)", 0},    {"\\Aa", 0},
-        {"a\\z", 0},         {"a\\Z", 0},        {"\\Ga", 0},       {"a\\s*+$", 0},   {"(?>a\\s*)$", 0},
-        {"(*COMMIT)a", 0},   {"(?-m)^a", 0},     {"(a)(?1)", 0},
+        {"error", 1},      {"^a.*b$", 1},  {"(?:ab)+", 1},  {"(?i)abc", 1}, {"\\s+x", 1},
+        {"(?<=a)b", 0},    {"(?<!a)b", 0}, {"a(?!\\s)", 0}, {"a(?=b)", 0},  {"\\Aa", 0},
+        {"a\\z", 0},       {"a\\Z", 0},    {"\\Ga", 0},     {"a\\s*+$", 0}, {"(?>a\\s*)$", 0},
+        {"(*COMMIT)a", 0}, {"(?-m)^a", 0}, {"(a)(?1)", 0},
     };
     reset_modules();
     for (const Case& c : cases) {

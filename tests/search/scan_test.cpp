@@ -27,9 +27,11 @@ class Scan : public SearchScreen {
         FilePos pos = 0;
         for (;;) {
             FilePos line = NO_POS;
-            if (search_scan_lines(pos, NO_POS, SEARCH_FORWARD | flags, 1, -1, &line, &pos) != 0) return found;
+            if (search_scan_lines(pos, NO_POS, SEARCH_FORWARD | flags, 1, -1, &line, &pos) != 0)
+                return found;
             int n = 0;
-            while (n < static_cast<int>(starts.size()) && starts[static_cast<size_t>(n)] <= line) n++;
+            while (n < static_cast<int>(starts.size()) && starts[static_cast<size_t>(n)] <= line)
+                n++;
             found.push_back(n);
             pos = starts[static_cast<size_t>(n)];
         }
@@ -38,11 +40,12 @@ class Scan : public SearchScreen {
 
 std::string filler(int lines) {
     std::string text;
-    for (int i = 0; i < lines; i++) text += "2026-12-12 20:00:00 INFO request " + std::to_string(i) + " served\n";
+    for (int i = 0; i < lines; i++)
+        text += "2026-12-12 20:00:00 INFO request " + std::to_string(i) + " served\n";
     return text;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(Scan, MatchingLinesWhateverTheWayTheyAreFound) {
     struct Case {
@@ -51,10 +54,10 @@ TEST_F(Scan, MatchingLinesWhateverTheWayTheyAreFound) {
         const char* pattern;
         int flags;
         int ignore_case;
-        int raw_control;  // -r
+        int raw_control; // -r
         std::vector<int> lines;
     };
-    const std::string big = filler(20000);  // several blocks
+    const std::string big = filler(20000); // several blocks
     const Case cases[] = {
         {"a candidate across lines is no match", "a\nb\na b\n", "a\\s+b", 0, 0, 0, {3}},
         {"^ at each line start", "xb\nb\ncb\n", "^b", 0, 0, 0, {2}},
@@ -69,7 +72,13 @@ TEST_F(Scan, MatchingLinesWhateverTheWayTheyAreFound) {
         {"colour sequence skipped under -r 2", "a\x1b[1mb\nab\n", "ab", 0, 0, 2, {1, 2}},
         {"no final newline", "x\nneedle", "needle", 0, 0, 0, {2}},
         {"non-matching lines", "a\nb\na\n", "a", SEARCH_NON_MATCHING, 0, 0, {2}},
-        {"far into a big file", big + "needle\n" + big + "needle\n", "needle", 0, 0, 0, {20001, 40002}},
+        {"far into a big file",
+         big + "needle\n" + big + "needle\n",
+         "needle",
+         0,
+         0,
+         0,
+         {20001, 40002}},
         {"every line of a big file", big, "served$", 0, 0, 0, {}},
     };
     for (const Case& c : cases) {
@@ -97,7 +106,8 @@ TEST_F(Scan, StopsAtTheEndAndAfterTheLineLimit) {
     EXPECT_EQ(search_scan_lines(0, NO_POS, SEARCH_FORWARD, 1, 2, nullptr, &reached), 1);
     EXPECT_EQ(reached, 4);
     FilePos found = NO_POS;
-    EXPECT_EQ(search_scan_lines(0, 5, SEARCH_FORWARD, 1, -1, &found, &reached), 0) << "the line starts before the end";
+    EXPECT_EQ(search_scan_lines(0, 5, SEARCH_FORWARD, 1, -1, &found, &reached), 0)
+        << "the line starts before the end";
     EXPECT_EQ(found, 4);
     EXPECT_EQ(search_scan_lines(8, NO_POS, SEARCH_BACKWARD, 1, -1, &found, &reached), 0);
     EXPECT_EQ(found, 4);
@@ -106,7 +116,7 @@ TEST_F(Scan, StopsAtTheEndAndAfterTheLineLimit) {
 TEST_F(Scan, LeavesLineNumberHintsAlongTheWay) {
     std::string text = filler(5000) + "needle\n";
     add_file(text);
-    for (const char* pattern : {"needle", "(?<!x)needle"}) {  // by blocks, line by line
+    for (const char* pattern : {"needle", "(?<!x)needle"}) { // by blocks, line by line
         SCOPED_TRACE(pattern);
         ASSERT_EQ(search_pattern_install(&search_pattern, pattern, SEARCH_FORWARD), 0);
         ln_cache_reset();

@@ -35,9 +35,11 @@ class SearchRun : public SearchScreen {
     }
 };
 
-const char* history_newest_error() { return "Error"; }
+const char* history_newest_error() {
+    return "Error";
+}
 
-}  // namespace
+} // namespace
 
 TEST_F(SearchRun, FromAnEmptyScreenForwardFromTheStartBackwardFromTheEnd) {
     add_file(with_hits({3, 10, 20, 35}));
@@ -49,15 +51,16 @@ TEST_F(SearchRun, FromAnEmptyScreenForwardFromTheStartBackwardFromTheEnd) {
     pt_clear();
     EXPECT_EQ(search_run(SEARCH_FORWARD, "hit", 2), 0);
     EXPECT_EQ(top(), "line 10 hit");
-    EXPECT_EQ(search_run(SEARCH_FORWARD, "hit", 9), 6) << "a new search takes in the top line: 3 found";
+    EXPECT_EQ(search_run(SEARCH_FORWARD, "hit", 9), 6)
+        << "a new search takes in the top line: 3 found";
     EXPECT_EQ(top(), "line 10 hit") << "the screen stays";
 }
 
 TEST_F(SearchRun, StartLineFollowsMinusA) {
     struct Case {
         const char* name;
-        int skip_screen;  // -a
-        int top;          // line on the top row before the search
+        int skip_screen; // -a
+        int top;         // line on the top row before the search
         int flags;
         bool repeated;
         const char* found;
@@ -91,11 +94,11 @@ TEST_F(SearchRun, RepeatsGoOnFromTheFoundLineEitherWay) {
     add_file(with_hits({5, 10, 15, 20}));
     EXPECT_EQ(search_run(SEARCH_FORWARD, "hit", 1), 0);
     EXPECT_EQ(top(), "line 5 hit");
-    EXPECT_EQ(search_run(SEARCH_FORWARD, nullptr, 1), 0);  // n
+    EXPECT_EQ(search_run(SEARCH_FORWARD, nullptr, 1), 0); // n
     EXPECT_EQ(top(), "line 10 hit");
-    EXPECT_EQ(search_run(SEARCH_FORWARD, "", 2), 0);  // 2n: an empty text repeats too
+    EXPECT_EQ(search_run(SEARCH_FORWARD, "", 2), 0); // 2n: an empty text repeats too
     EXPECT_EQ(top(), "line 20 hit");
-    EXPECT_EQ(search_run(SEARCH_BACKWARD, nullptr, 1), 0);  // N
+    EXPECT_EQ(search_run(SEARCH_BACKWARD, nullptr, 1), 0); // N
     EXPECT_EQ(top(), "line 15 hit");
     EXPECT_EQ(search_run(SEARCH_FORWARD, nullptr, 1), 0);
     EXPECT_EQ(top(), "line 20 hit");
@@ -117,7 +120,8 @@ TEST_F(SearchRun, ErrorsAreReportedAndLeaveTheSearchAsItWas) {
         {"invalid pattern", SEARCH_FORWARD, "(", -1, "missing closing parenthesis"},
         {"literal search", SEARCH_FORWARD | SEARCH_NO_REGEX, "hit", 0, nullptr},
         {"repeat without ^R", SEARCH_FORWARD, nullptr, -1, "Please re-enter search pattern"},
-        {"invalid pattern keeps the literal one", SEARCH_FORWARD, "a{2,1}", -1, "numbers out of order"},
+        {"invalid pattern keeps the literal one", SEARCH_FORWARD, "a{2,1}", -1,
+         "numbers out of order"},
         {"repeat with ^R", SEARCH_FORWARD | SEARCH_NO_REGEX, nullptr, 1, nullptr},
     };
     for (const Case& c : cases) {
@@ -134,7 +138,7 @@ TEST_F(SearchRun, ErrorsAreReportedAndLeaveTheSearchAsItWas) {
 TEST_F(SearchRun, NothingToSearchUnlessGoingOnInTheNextFile) {
     add_file("one\ntwo\n");
     first_screen();
-    jump_target_line = -1;  // the last text row, below the two lines
+    jump_target_line = -1; // the last text row, below the two lines
     opt_search_skip_screen = 0;
     EXPECT_EQ(search_run(SEARCH_FORWARD | SEARCH_PAST_EOF, "one", 3), 3);
     EXPECT_EQ(search_run(SEARCH_FORWARD, "one", 1), -1);
@@ -147,7 +151,7 @@ TEST_F(SearchRun, CaseRules) {
         int ignore_case;
         const char* pattern;
         int flags;
-        int matches;  // of the lines ERROR, Error, error
+        int matches; // of the lines ERROR, Error, error
     };
     const Case cases[] = {
         {"-i 0", 0, "error", 0, 1},
@@ -163,7 +167,9 @@ TEST_F(SearchRun, CaseRules) {
         SCOPED_TRACE(c.name);
         opt_ignore_case = c.ignore_case;
         ASSERT_EQ(search_pattern_install(&search_pattern, c.pattern, c.flags), 0);
-        EXPECT_EQ(10 - search_scan_lines(0, NO_POS, SEARCH_FORWARD | c.flags, 10, -1, nullptr, nullptr), c.matches);
+        EXPECT_EQ(
+            10 - search_scan_lines(0, NO_POS, SEARCH_FORWARD | c.flags, 10, -1, nullptr, nullptr),
+            c.matches);
     }
 }
 
@@ -176,14 +182,16 @@ TEST_F(SearchRun, RepeatAfterMinusIChangesFollowsTheNewRule) {
     search_case_changed();
     EXPECT_FALSE(pattern_is_set(&search_pattern)) << "a capitalised pattern is compiled again";
     pt_clear();
-    EXPECT_EQ(search_run(SEARCH_FORWARD | SEARCH_KEEP_POS, nullptr, 3), 0) << "ERROR, Error and error";
+    EXPECT_EQ(search_run(SEARCH_FORWARD | SEARCH_KEEP_POS, nullptr, 3), 0)
+        << "ERROR, Error and error";
 
     search_state_reset();
     opt_ignore_case = 0;
     EXPECT_EQ(search_run(SEARCH_FORWARD | SEARCH_KEEP_POS, "error", 2), 1);
     opt_ignore_case = 1;
     search_case_changed();
-    EXPECT_EQ(search_run(SEARCH_FORWARD | SEARCH_KEEP_POS, nullptr, 3), 0) << "the same pattern, case ignored";
+    EXPECT_EQ(search_run(SEARCH_FORWARD | SEARCH_KEEP_POS, nullptr, 3), 0)
+        << "the same pattern, case ignored";
     search_set_history_hook(nullptr);
 }
 
@@ -212,12 +220,12 @@ TEST_F(SearchRun, AcrossFiles) {
     EXPECT_NE(output().find("Pattern not found"), std::string::npos);
     EXPECT_EQ(cur_entry, first);
 
-    flags = SEARCH_FORWARD | SEARCH_PAST_EOF;  // ESC n
+    flags = SEARCH_FORWARD | SEARCH_PAST_EOF; // ESC n
     EXPECT_EQ(multi_file_search(&flags, "zeta", 1), 0);
     EXPECT_NE(cur_entry, first);
     EXPECT_EQ(top(), "zeta");
 
-    flags = SEARCH_BACKWARD | SEARCH_PAST_EOF;  // ESC N
+    flags = SEARCH_BACKWARD | SEARCH_PAST_EOF; // ESC N
     EXPECT_EQ(multi_file_search(&flags, "line 40", 1), 0);
     EXPECT_EQ(cur_entry, first);
     EXPECT_EQ(top(), "line 40");

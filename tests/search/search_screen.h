@@ -30,7 +30,7 @@
 
 class SearchScreen : public ::testing::Test {
   protected:
-    static constexpr int ROWS = 8;  // 7 text rows and the prompt row
+    static constexpr int ROWS = 8; // 7 text rows and the prompt row
     static constexpr int COLS = 60;
 
     void SetUp() override {
@@ -55,7 +55,8 @@ class SearchScreen : public ::testing::Test {
 
     void TearDown() override {
         close_current();
-        while (FileEntry* e = filelist_next(nullptr)) filelist_remove(e);
+        while (FileEntry* e = filelist_next(nullptr))
+            filelist_remove(e);
         vterm_free(vt_);
         keyboard_fd = -1;
         close(keys_[0]);
@@ -74,7 +75,8 @@ class SearchScreen : public ::testing::Test {
     // Lines "line 1" ... with the given texts put on the numbered lines.
     static std::string numbered(int count) {
         std::string text;
-        for (int i = 1; i <= count; i++) text += "line " + std::to_string(i) + "\n";
+        for (int i = 1; i <= count; i++)
+            text += "line " + std::to_string(i) + "\n";
         return text;
     }
 
@@ -104,7 +106,8 @@ class SearchScreen : public ::testing::Test {
     std::vector<std::string> rows() {
         output();
         std::vector<std::string> out;
-        for (int r = 0; r < ROWS - 1; r++) out.push_back(row_text(r));
+        for (int r = 0; r < ROWS - 1; r++)
+            out.push_back(row_text(r));
         return out;
     }
 
