@@ -8,18 +8,12 @@
 #    match on every line, scrolling and with nothing prepared; the aim is
 #    under 5 ms.
 #   bench/search.sh [size-in-MiB]            (default 1024)
-# BUILD_DIR (default build-bench) is configured with -DJORP_BENCH=ON; a new
-# one is made Release without tests.
+# BUILD_DIR: see bench/common.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 size_mib="${1:-1024}"
-build="${BUILD_DIR:-build-bench}"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DJORP_TESTS=OFF -DJORP_BENCH=ON >/dev/null
-else
-  cmake -S . -B "$build" -DJORP_BENCH=ON >/dev/null
-fi
-cmake --build "$build" -j2 --target search_time >/dev/null
+. bench/common.sh
+bench_build search_time
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 log="$work/log.txt"
@@ -49,20 +43,8 @@ cat "$log" >/dev/null
 echo "file: $(stat -c %s "$log") bytes, $(tail -c 200 "$log" | tail -1 | sed 's/.*id=//') lines"
 
 pattern='quota exceeded'
-best_ms() {  # best wall time of 3 runs of a command, in ms
-  local best=""
-  for _ in 1 2 3; do
-    local start end ms
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    ms=$(( (end - start) / 1000000 ))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-  done
-  echo "$best"
-}
-grep_ms=$(best_ms grep -n "$pattern" "$log")
-jorp_ms=$(best_ms "$build/bench/search_time" "$log" "$pattern")
+grep_ms=$(best_ms 3 grep -n "$pattern" "$log")
+jorp_ms=$(best_ms 3 "$build/bench/search_time" "$log" "$pattern")
 echo "search for '$pattern' (last line only): grep -n ${grep_ms} ms, jorp ${jorp_ms} ms (process included)," \
      "$(awk -v a="$jorp_ms" -v b="$grep_ms" 'BEGIN { printf "%.2f", a / b }') times grep"
 "$build/bench/search_time" "$log" "$pattern"

@@ -7,20 +7,14 @@
 //                                       screen by screen, and for screens
 //                                       whose matches are not prepared yet
 // The file is read through the block cache with the default buffers.
-#include <fcntl.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 
-#include "core/keyboard.h"
-#include "display/charset.h"
-#include "display/line_assembly.h"
-#include "display/line_numbers.h"
+#include "bench_input.h"
 #include "display/line_reader.h"
 #include "display/position_table.h"
 #include "input/buffer.h"
-#include "input/file_list.h"
 #include "options/option_table.h"
 #include "search/hilite.h"
 #include "search/search.h"
@@ -35,26 +29,9 @@ static double search_time_since(std::chrono::steady_clock::time_point start) {
 }
 
 static int search_time_open(const char* path) {
-    filelist_init();
-    in_init();
-    kbd_init();
-    opt_table_init();
-    cs_init();
-    cs_select_named("ascii", 1);
-    la_init();
-    lr_init();
-    ln_init();
-    search_state_reset();
-    screen_width = 80;
+    if (bench_open_input(path) == NO_POS) return 1;
     screen_height = SEARCH_TIME_ROWS + 1;
     pt_resize();
-    cur_entry = filelist_insert(path, nullptr);
-    int fd = open(path, O_RDONLY);
-    if (fd < 0) {
-        std::perror(path);
-        return 1;
-    }
-    in_attach(fd, IN_SEEKABLE);
     return 0;
 }
 

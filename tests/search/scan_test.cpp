@@ -32,8 +32,7 @@ class Scan : public SearchScreen {
             int n = 0;
             while (n < static_cast<int>(starts.size()) && starts[static_cast<size_t>(n)] <= line)
                 n++;
-            found.push_back(n);
-            pos = starts[static_cast<size_t>(n)];
+            found.push_back(n); // pos is past it already
         }
     }
 };
