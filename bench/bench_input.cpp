@@ -6,17 +6,18 @@
 
 #include <cstdio>
 
+#include "base/events.h"
 #include "commands/command_loop.h"
-#include "core/keyboard.h"
-#include "display/charset.h"
 #include "display/line_assembly.h"
 #include "display/line_numbers.h"
 #include "display/line_reader.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
-#include "options/option_table.h"
 #include "search/search.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
+#include "terminal/keyboard.h"
+#include "text/charset.h"
 
 FilePos bench_open_input(const char* path) {
     filelist_init();

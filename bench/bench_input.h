@@ -3,7 +3,7 @@
 // set up as at start-up (ASCII, 80 columns, default buffers), and the file
 // opened as the current input.
 
-#include "core/types.h"
+#include "base/types.h"
 
 // The file's length, or NO_POS when it cannot be opened (reported).
 FilePos bench_open_input(const char* path);

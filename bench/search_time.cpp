@@ -15,10 +15,10 @@
 #include "display/line_reader.h"
 #include "display/position_table.h"
 #include "input/buffer.h"
-#include "options/option_table.h"
 #include "search/hilite.h"
 #include "search/search.h"
 #include "search/search_run.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
 
 constexpr int SEARCH_TIME_ROWS = 23;

@@ -8,14 +8,15 @@
 
 #include <vector>
 
-#include "core/keyboard.h"
-#include "core/startup.h"
+#include "terminal/keyboard.h"
+#include "base/process.h"
 #include "display/jump.h"
 #include "display/position_table.h"
 #include "display/scroll.h"
+#include "terminal/repaint.h"
 #include "input/buffer.h"
-#include "input/open_file.h"
-#include "options/option_table.h"
+#include "commands/open_file.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
 
@@ -28,25 +29,6 @@ constexpr int CL_SCAN_END = 79;
 constexpr int CL_SCAN_DOWN = 80;
 constexpr int CL_SCAN_PAGE_DOWN = 81;
 
-int horiz_shift = 0;
-
-// Newest last: the key read next is at the back.
-static std::vector<int> cl_pushed_back;
-
-void push_back_key(int key) { cl_pushed_back.push_back(key); }
-
-void push_back_keys(const char* text) {
-    size_t n = 0;
-    while (text[n]) n++;
-    while (n > 0) push_back_key(static_cast<unsigned char>(text[--n]));
-}
-
-static int cl_next_key() {
-    if (cl_pushed_back.empty()) return kbd_read_key();
-    int key = cl_pushed_back.back();
-    cl_pushed_back.pop_back();
-    return key;
-}
 
 void prepare_display() {
     if (pt_all_empty()) {
@@ -78,8 +60,8 @@ static void cl_clear_for_action() {
     out_flush();
 }
 
-static void cl_page_forw() { sc_forward(opt_window_lines(), 0, 1); }
-static void cl_page_back() { sc_backward(opt_window_lines(), 0, 1); }
+static void cl_page_forw() { sc_forward(sc_window_lines(), 0, 1); }
+static void cl_page_back() { sc_backward(sc_window_lines(), 0, 1); }
 static void cl_line_forw() { sc_forward(1, 0, 0); }
 static void cl_line_back() { sc_backward(1, 0, 0); }
 static void cl_goto_start() { jp_jump_line(1); }
@@ -129,11 +111,11 @@ void command_loop() {
     for (;;) {
         process_events();
         if (exit_in_progress) quit_program(-1);
-        if (cl_pushed_back.empty()) cl_prompt();
+        if (pushed_back_count() == 0) cl_prompt();
         if (pending_events) continue;
-        int key = cl_next_key();
+        int key = next_key();
         if (key == READ_INTERRUPTED || pending_events) continue;
-        if (key == 224 && kbd_key_is_special()) key = CL_SPECIAL | cl_next_key();
+        if (key == 224 && kbd_key_is_special()) key = CL_SPECIAL | next_key();
         cl_dispatch(key);
     }
 }

@@ -4,7 +4,7 @@
 // search/search_run.cpp; switching files is input/open_file.cpp.
 #include "commands/multi_file_search.h"
 
-#include "input/open_file.h"
+#include "commands/open_file.h"
 #include "search/pattern.h"
 #include "search/search_run.h"
 #include "terminal/output.h"

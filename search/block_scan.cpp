@@ -14,7 +14,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "core/keyboard.h"
+#include "base/events.h"
 #include "input/buffer.h"
 #include "search/convert.h"
 #include "search/search.h"

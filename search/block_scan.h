@@ -4,7 +4,7 @@
 // points at, or that need converting first, are left to the line-by-line
 // scan.
 
-#include "core/types.h"
+#include "base/types.h"
 
 enum BlockStep {
     BLOCK_SKIPPED, // lines were skipped; go on

@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "display/charset.h"
-#include "display/line_assembly.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
+#include "text/charset.h"
+#include "text/escape_chars.h"
 
 constexpr unsigned char CONV_BACKSPACE = 8;
 constexpr unsigned char CONV_ESC = 27;
@@ -49,7 +49,7 @@ static size_t convert_esc_length(const unsigned char* p, const unsigned char* en
 static const unsigned char* convert_skip_sequence(const unsigned char* p,
                                                   const unsigned char* end) {
     if (p < end) p++;
-    while (p < end && la_is_ansi_mid(*p))
+    while (p < end && esc_is_mid(*p))
         p++;
     if (p < end) p++;
     return p;

@@ -3,10 +3,10 @@
 // built. Positions are line starts in the current input.
 #include "search/filter.h"
 
-#include "display/scroll.h"
 #include "input/buffer.h"
 #include "search/ranges.h"
 #include "search/search.h"
+#include "terminal/repaint.h"
 
 int filter_install(const char* text, int flags) {
     ranges_clear(&filter_ranges);
@@ -15,7 +15,7 @@ int filter_install(const char* text, int flags) {
         result = search_pattern_install(&filter_pattern, text, flags);
     else
         search_pattern_forget(&filter_pattern);
-    repaint_pending = repaint_pending ? repaint_pending : 1;
+    repaint_request(REPAINT_SCREEN);
     return result;
 }
 

@@ -2,7 +2,7 @@
 // The display filter (the & command): lines that it hides are skipped by
 // scrolling and by searching.
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Installs text as the filter with flags (SEARCH_NON_MATCHING already
 // flipped by the caller, so that a plain pattern hides the lines that do

@@ -10,23 +10,19 @@
 #include "display/line_reader.h"
 #include "display/position_table.h"
 #include "display/scroll.h"
-#include "options/option_table.h"
 #include "search/convert.h"
 #include "search/filter.h"
 #include "search/ranges.h"
 #include "search/scan.h"
 #include "search/search.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
 
 int hilite_hidden = 0;
-FilePos unread_mark_start = NO_POS;
-FilePos unread_mark_end = NO_POS;
 
 void hilite_init() {
     hilite_hidden = 0;
-    unread_mark_start = NO_POS;
-    unread_mark_end = NO_POS;
 }
 
 void hilite_list_clear() {
@@ -120,7 +116,7 @@ int range_is_highlighted(FilePos s, FilePos e, int ignore_hidden, int* found) {
 static void hilite_redraw_row(int r) {
     lr_forward_row(pt_get(r));
     con_goto_row(r);
-    out_line();
+    out_line(la_chars(), la_row_attrs());
 }
 
 void hilite_redraw_screen(int all) {

@@ -1,17 +1,15 @@
 #pragma once
 // Highlighting: the matches recorded for the rows about to be shown, the
 // test line assembly asks for each character, redrawing the screen's rows
-// when highlighting changes, and the first-unread-line mark of -w.
+// when highlighting changes, and clearing the first-unread-line mark of -w
+// (which the row reader sets).
 
 #include <cstddef>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // The user switched highlighting off (ESC u); the matches stay recorded.
 extern int hilite_hidden;
-// The first-unread-line mark of --hilite-unread; NO_POS when unset.
-extern FilePos unread_mark_start;
-extern FilePos unread_mark_end;
 
 // Forgets the matches and hidden lines recorded (a new file, a new
 // pattern, a changed option).

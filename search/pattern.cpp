@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "core/startup.h"
-#include "options/option_table.h"
+#include "base/process.h"
 #include "search/convert.h"
+#include "settings/option_table.h"
 #include "terminal/output.h"
 
 struct CompiledPattern {

@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Non-overlapping ranges, start -> end (end exclusive).
 using RangeList = std::map<FilePos, FilePos>;

@@ -9,16 +9,16 @@
 #include <cstring>
 #include <vector>
 
-#include "core/keyboard.h"
+#include "base/events.h"
 #include "display/line_numbers.h"
 #include "display/line_reader.h"
-#include "options/option_table.h"
 #include "search/block_scan.h"
 #include "search/convert.h"
 #include "search/filter.h"
 #include "search/hilite.h"
 #include "search/ranges.h"
 #include "search/search.h"
+#include "settings/option_table.h"
 
 // A line-number hint is left each time the scan has moved this far.
 constexpr FilePos SCAN_HINT_SPACING = 2048;

@@ -3,7 +3,7 @@
 // pattern: counting them, or recording them all (and the lines the filter
 // hides) for the display.
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Scans from start towards end (NO_POS: the end of the input) for the
 // count-th matching line, or with SEARCH_COLLECT_ALL records every match.

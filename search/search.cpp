@@ -4,9 +4,9 @@
 // highlights and the filter that use them are in the sibling files.
 #include "search/search.h"
 
-#include "options/option_table.h"
 #include "search/hilite.h"
 #include "search/ranges.h"
+#include "settings/option_table.h"
 
 SearchPattern search_pattern;
 SearchPattern filter_pattern;

@@ -7,11 +7,10 @@
 #include "display/jump.h"
 #include "display/position_table.h"
 #include "input/buffer.h"
-#include "options/option_handlers.h"
-#include "options/option_table.h"
 #include "search/hilite.h"
 #include "search/scan.h"
 #include "search/search.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
 

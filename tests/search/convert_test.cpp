@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "display/charset.h"
 #include "support/modules.h"
+#include "text/charset.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "options/option_table.h"
 #include "search/filter.h"
 #include "search/ranges.h"
 #include "search/search.h"
 #include "search_screen.h"
+#include "settings/option_table.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "support/captured_fd.h"
 #include "support/modules.h"
 #include "terminal/output.h"

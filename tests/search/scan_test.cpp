@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "display/charset.h"
 #include "display/line_numbers.h"
-#include "options/option_table.h"
 #include "search/search.h"
 #include "search_screen.h"
+#include "settings/option_table.h"
+#include "text/charset.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "commands/multi_file_search.h"
-#include "options/option_table.h"
 #include "search/scan.h"
 #include "search/search.h"
 #include "search_screen.h"
+#include "settings/option_table.h"
 
 namespace {
 

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "base/events.h"
 #include "commands/command_loop.h"
-#include "core/keyboard.h"
+#include "commands/open_file.h"
 #include "display/jump.h"
 #include "display/line_numbers.h"
 #include "display/position_table.h"
 #include "input/file_list.h"
-#include "input/open_file.h"
-#include "options/option_handlers.h"
 #include "search/search_run.h"
 #include "support/emulated_screen.h"
 #include "support/run_jorp.h"
+#include "terminal/keyboard.h"
 
 class SearchScreen : public ::testing::Test {
   protected:

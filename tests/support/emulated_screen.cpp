@@ -3,13 +3,15 @@
 
 #include <vterm.h>
 
+#include "base/events.h"
+#include "base/process.h"
 #include "commands/command_loop.h"
-#include "core/keyboard.h"
-#include "core/startup.h"
+#include "display/line_assembly.h"
 #include "display/position_table.h"
-#include "options/option_handlers.h"
+#include "settings/option_table.h"
 #include "support/modules.h"
 #include "terminal/console.h"
+#include "terminal/keyboard.h"
 #include "terminal/output.h"
 
 EmulatedScreen::EmulatedScreen(int rows, int cols) : rows_(rows), cols_(cols) {
