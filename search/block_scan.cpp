@@ -169,7 +169,7 @@ BlockStep block_scan_skip(FilePos* pos, FilePos end, int conv, int flags, LineNo
     size_t special = block_first_special_line(from, stop);
     size_t at = 0;
     int found = block_find(from, special, flags, &at);
-    if (found < 0) return BLOCK_TEST;
+    if (found < 0) return BLOCK_OFF;
     size_t upto = found ? block_line_start(from, at) : special;
     *lines = block_count_lines(from, upto);
     *pos = block_at + static_cast<FilePos>(upto);

@@ -65,9 +65,11 @@ static size_t scan_convert(const char* raw, size_t length, int conv, int with_ma
 }
 
 // With -g 1 the found line's matches are the only ones shown.
-static void scan_mark_found(FilePos line_start, const char* raw, size_t length, int conv) {
+static void scan_mark_found(FilePos line_start, const char* raw, size_t length, int conv,
+                            int flags) {
     if (opt_hilite_search != 1) return;
     hilite_list_clear();
+    if (flags & SEARCH_NON_MATCHING) return; // such a line has no match
     size_t n = scan_convert(raw, length, conv, 1);
     const char* s = nullptr;
     const char* e = nullptr;
@@ -95,7 +97,7 @@ static ScanResult scan_test_line(ScanState* st, FilePos line_start, FilePos next
         return SCAN_GO_ON;
     }
     if (--st->count > 0) return SCAN_GO_ON;
-    if (!(st->flags & SEARCH_NON_MATCHING)) scan_mark_found(line_start, raw, length, st->conv);
+    scan_mark_found(line_start, raw, length, st->conv, st->flags);
     return SCAN_FOUND;
 }
 
@@ -146,6 +148,7 @@ int search_scan_lines(FilePos start, FilePos end, int flags, int count, int line
             BlockStep step = block_scan_skip(&st.pos, end, st.conv, flags, &skipped);
             if (st.line > 0) st.line += skipped;
             scan_hint(&st);
+            if (step == BLOCK_OFF) blocks = 0;
             if (step == BLOCK_SKIPPED || scan_at_end(&st)) continue;
         }
         FilePos line_start = NO_POS;
