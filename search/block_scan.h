@@ -9,6 +9,8 @@
 enum BlockStep {
     BLOCK_SKIPPED, // lines were skipped; go on
     BLOCK_TEST,    // the line at the new position must be tested alone
+    BLOCK_OFF,     // the pattern gave up on the block (limits): every line
+                   // is tested alone for the rest of the scan
 };
 
 // Whether a forward scan with these search flags and line limit can skip
