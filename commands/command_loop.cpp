@@ -33,16 +33,32 @@ int horiz_shift = 0;
 // Newest last: the key read next is at the back.
 static std::vector<int> cl_pushed_back;
 
-void push_back_key(int key) { cl_pushed_back.push_back(key); }
+void push_back_key(int key) {
+    cl_pushed_back.push_back(key);
+}
 
 void push_back_keys(const char* text) {
     size_t n = 0;
-    while (text[n]) n++;
-    while (n > 0) push_back_key(static_cast<unsigned char>(text[--n]));
+    while (text[n])
+        n++;
+    while (n > 0)
+        push_back_key(static_cast<unsigned char>(text[--n]));
 }
 
-static int cl_next_key() {
-    if (cl_pushed_back.empty()) return kbd_read_key();
+int push_back_pending() {
+    return !cl_pushed_back.empty();
+}
+
+void command_loop_init() {
+    cl_pushed_back.clear();
+    horiz_shift = 0;
+}
+
+int next_key() {
+    if (cl_pushed_back.empty()) {
+        int key = kbd_read_key();
+        return key == 224 && kbd_key_is_special() ? KEY_SPECIAL_LEAD : key;
+    }
     int key = cl_pushed_back.back();
     cl_pushed_back.pop_back();
     return key;
@@ -78,13 +94,27 @@ static void cl_clear_for_action() {
     out_flush();
 }
 
-static void cl_page_forw() { sc_forward(opt_window_lines(), 0, 1); }
-static void cl_page_back() { sc_backward(opt_window_lines(), 0, 1); }
-static void cl_line_forw() { sc_forward(1, 0, 0); }
-static void cl_line_back() { sc_backward(1, 0, 0); }
-static void cl_goto_start() { jp_jump_line(1); }
-static void cl_goto_end() { jp_jump_end(); }
-static void cl_repaint() { jp_repaint(); }
+static void cl_page_forw() {
+    sc_forward(opt_window_lines(), 0, 1);
+}
+static void cl_page_back() {
+    sc_backward(opt_window_lines(), 0, 1);
+}
+static void cl_line_forw() {
+    sc_forward(1, 0, 0);
+}
+static void cl_line_back() {
+    sc_backward(1, 0, 0);
+}
+static void cl_goto_start() {
+    jp_jump_line(1);
+}
+static void cl_goto_end() {
+    jp_jump_end();
+}
+static void cl_repaint() {
+    jp_repaint();
+}
 
 struct ClBinding {
     int key;
@@ -129,11 +159,11 @@ void command_loop() {
     for (;;) {
         process_events();
         if (exit_in_progress) quit_program(-1);
-        if (cl_pushed_back.empty()) cl_prompt();
+        if (!push_back_pending()) cl_prompt();
         if (pending_events) continue;
-        int key = cl_next_key();
+        int key = next_key();
         if (key == READ_INTERRUPTED || pending_events) continue;
-        if (key == 224 && kbd_key_is_special()) key = CL_SPECIAL | cl_next_key();
+        if (key == KEY_SPECIAL_LEAD) key = CL_SPECIAL | next_key();
         cl_dispatch(key);
     }
 }

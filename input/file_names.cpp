@@ -52,8 +52,7 @@ static const std::string& names_metachar_set() {
     return names_metachars;
 }
 
-// Read on every use; unset means the backslash.
-static std::string names_escape() {
+std::string metaescape_text() {
     const char* value = env_var_value("JORPMETAESCAPE");
     return value ? value : NAMES_DEFAULT_ESCAPE;
 }
@@ -64,7 +63,9 @@ int is_metachar(int c) {
     return set.find(static_cast<char>(c)) != std::string::npos;
 }
 
-static bool names_is_control(unsigned char c) { return c < 0x20 || c == 0x7f; }
+static bool names_is_control(unsigned char c) {
+    return c < 0x20 || c == 0x7f;
+}
 
 static bool names_starts_with(const char* p, const std::string& prefix) {
     return !prefix.empty() && std::strncmp(p, prefix.c_str(), prefix.size()) == 0;
@@ -96,13 +97,14 @@ bool quote_for_shell(const char* name, std::string* quoted) {
     for (const char* p = name; *p; p++) {
         if (names_is_control(static_cast<unsigned char>(*p))) return false;
     }
-    std::string escape = names_escape();
+    std::string escape = metaescape_text();
     if (escape.empty()) return names_quote_whole(name, quoted);
     quoted->clear();
     for (const char* p = name; *p; p++) {
         // The escape text itself and a leading open quote are escaped too,
         // so that unquoting always gives the name back.
-        bool escape_here = is_metachar(static_cast<unsigned char>(*p)) || names_starts_with(p, escape) ||
+        bool escape_here = is_metachar(static_cast<unsigned char>(*p)) ||
+                           names_starts_with(p, escape) ||
                            (p == name && *p == open_quote && open_quote != 0);
         if (escape_here) *quoted += escape;
         *quoted += *p;
@@ -122,7 +124,7 @@ std::string unquote_from_shell(const char* name) {
         }
         return out;
     }
-    std::string escape = names_escape();
+    std::string escape = metaescape_text();
     for (const char* p = name; *p; p++) {
         // An escape text at the very end stands for itself.
         if (names_starts_with(p, escape) && p[escape.size()] != 0) p += escape.size();
@@ -139,7 +141,7 @@ bool name_reaches_shell(const char* name) {
 // An escaped "%" or "#" is the character itself, as the shell would read it.
 std::string expand_percent(const char* text) {
     std::string out;
-    std::string escape = names_escape();
+    std::string escape = metaescape_text();
     for (const char* p = text; *p; p++) {
         char c = *p;
         if (names_starts_with(p, escape) && p[escape.size()] != 0) {
@@ -169,7 +171,7 @@ static std::string names_glob_pattern(const char* name) {
         }
         return pattern;
     }
-    std::string escape = names_escape();
+    std::string escape = metaescape_text();
     for (const char* p = name; *p; p++) {
         if (names_starts_with(p, escape) && p[escape.size()] != 0) {
             p += escape.size();
@@ -247,7 +249,7 @@ bool complete_names(const char* prefix, std::string* names) {
 void namelist_split(NameList* list, char* text) {
     list->start = const_cast<char*>(skip_blanks(text));
     list->end = text + std::strlen(text);
-    std::string escape = names_escape();
+    std::string escape = metaescape_text();
     bool escaped = false, quoted = false;
     for (char* p = text; *p; p++) {
         if (escaped) {
@@ -267,15 +269,18 @@ void namelist_split(NameList* list, char* text) {
 
 char* namelist_next(NameList* list, char* name) {
     char* p = name ? name + std::strlen(name) : list->start;
-    while (p < list->end && *p == 0) p++;
+    while (p < list->end && *p == 0)
+        p++;
     return p < list->end ? p : nullptr;
 }
 
 char* namelist_prev(NameList* list, char* name) {
     char* p = name ? name : list->end;
-    while (p > list->start && p[-1] == 0) p--;
+    while (p > list->start && p[-1] == 0)
+        p--;
     if (p == list->start) return nullptr;
-    while (p > list->start && p[-1] != 0) p--;
+    while (p > list->start && p[-1] != 0)
+        p--;
     return p;
 }
 
@@ -311,7 +316,8 @@ bool bad_file_message(const char* name, std::string* message) {
 static const unsigned char* names_skip_escape(const unsigned char* p, const unsigned char* end) {
     while (p < end) {
         long c = cs_step(&p, 1, end);
-        if (c >= 128 || la_is_ansi_end(static_cast<int>(c)) || !la_is_ansi_mid(static_cast<int>(c))) break;
+        if (c >= 128 || la_is_ansi_end(static_cast<int>(c)) || !la_is_ansi_mid(static_cast<int>(c)))
+            break;
     }
     return p;
 }

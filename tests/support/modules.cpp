@@ -1,6 +1,10 @@
 // Every module's init, in the order start-up wires them.
 #include "support/modules.h"
 
+#include "commands/cmdline.h"
+#include "commands/command_loop.h"
+#include "commands/history.h"
+#include "commands/key_tables.h"
 #include "core/keyboard.h"
 #include "core/os_services.h"
 #include "core/startup.h"
@@ -23,6 +27,7 @@ void reset_modules() {
     startup_init();
     out_init();
     con_init();
+    keytab_init();
     kbd_init();
     os_init();
     filelist_init();
@@ -37,4 +42,7 @@ void reset_modules() {
     ln_init();
     sc_init();
     search_state_reset();
+    history_init();
+    cmdline_init();
+    command_loop_init();
 }
