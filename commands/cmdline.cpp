@@ -131,9 +131,11 @@ int cmdline_length() {
     return count;
 }
 
+// The cursor stays right after the prompt, where the empty text starts.
 void cmdline_reset() {
     cmdline_buffer[0] = 0;
-    cmdline_length_bytes = cmdline_at = cmdline_shown_from = cmdline_col = 0;
+    cmdline_length_bytes = cmdline_at = cmdline_shown_from = 0;
+    cmdline_col = cmdline_prompt_cols;
     cmdline_keys_reset();
     cmdline_complete_stop();
 }

@@ -97,16 +97,13 @@ static void cmdline_add_separator() {
 }
 
 // Past the last name (or before the first) the typed word comes back and
-// the next key starts the cycle anew.
+// the next key starts the cycle anew; so it does when a name does not fit,
+// rather than the word being lost.
 static void cmdline_complete_insert() {
     while (cmdline_cursor() > cmdline_word_start)
         cmdline_erase_back();
-    if (!cmdline_name) {
+    if (!cmdline_name || cmdline_insert_text(cmdline_name) != CMDLINE_OK) {
         cmdline_insert_text(cmdline_typed_word);
-        cmdline_completing = false;
-        return;
-    }
-    if (cmdline_insert_text(cmdline_name) != CMDLINE_OK) {
         cmdline_completing = false;
         return;
     }
