@@ -359,11 +359,13 @@ const char* keytab_system_var(const char* name) {
     return keytab_variable(KEYTAB_SYSTEM_VARS, name);
 }
 
+// An empty value in the environment is a value: JORPMETAESCAPE set empty
+// selects the double-quote form, and an empty LC_ALL ends the locale search.
 const char* env_var_value(const char* name) {
     const char* value = keytab_user_var(name);
     if (value) return value;
     value = std::getenv(name);
-    if (value && *value) return value;
+    if (value) return value;
     return keytab_system_var(name);
 }
 

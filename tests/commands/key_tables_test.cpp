@@ -386,8 +386,6 @@ TEST_F(KeyTablesTest, VariablesFromKeyFilesAndEnvironment) {
         {"user file wins", "u", "e", "s", "u"},
         {"environment over system file", nullptr, "e", "s", "e"},
         {"system file when unset", nullptr, nullptr, "s", "s"},
-        {"system file when empty", nullptr, "", "s", "s"},
-        {"empty value, no file", nullptr, "", nullptr, nullptr},
         {"nowhere", nullptr, nullptr, nullptr, nullptr},
     };
     for (const Case& c : cases) {
