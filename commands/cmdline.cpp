@@ -11,9 +11,9 @@
 
 #include "commands/cmdline_parts.h"
 #include "commands/history.h"
-#include "display/charset.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
+#include "text/charset.h"
 
 static char cmdline_buffer[CMDLINE_BUFFER_SIZE];
 static int cmdline_length_bytes;

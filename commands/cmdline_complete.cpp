@@ -5,6 +5,7 @@
 // the separator after them.
 #include <string>
 
+#include "base/environment.h"
 #include "commands/cmdline.h"
 #include "commands/cmdline_parts.h"
 #include "commands/key_tables.h"

@@ -5,11 +5,11 @@
 #include "commands/cmdline.h"
 
 #include "commands/cmdline_parts.h"
-#include "commands/command_loop.h"
 #include "commands/history.h"
 #include "commands/key_tables.h"
-#include "display/charset.h"
 #include "terminal/console.h"
+#include "terminal/keyboard.h"
+#include "text/charset.h"
 
 static bool cmdline_literal_next;
 static unsigned char cmdline_u8[6];

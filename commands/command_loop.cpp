@@ -8,16 +8,17 @@
 
 #include <vector>
 
-#include "core/keyboard.h"
-#include "core/startup.h"
+#include "base/process.h"
+#include "commands/open_file.h"
 #include "display/jump.h"
 #include "display/position_table.h"
 #include "display/scroll.h"
 #include "input/buffer.h"
-#include "input/open_file.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
+#include "terminal/keyboard.h"
 #include "terminal/output.h"
+#include "terminal/repaint.h"
 
 // A special key: 224 and then its scan code, as one binding.
 constexpr int CL_SPECIAL = 0x100;
@@ -27,42 +28,6 @@ constexpr int CL_SCAN_PAGE_UP = 73;
 constexpr int CL_SCAN_END = 79;
 constexpr int CL_SCAN_DOWN = 80;
 constexpr int CL_SCAN_PAGE_DOWN = 81;
-
-int horiz_shift = 0;
-
-// Newest last: the key read next is at the back.
-static std::vector<int> cl_pushed_back;
-
-void push_back_key(int key) {
-    cl_pushed_back.push_back(key);
-}
-
-void push_back_keys(const char* text) {
-    size_t n = 0;
-    while (text[n])
-        n++;
-    while (n > 0)
-        push_back_key(static_cast<unsigned char>(text[--n]));
-}
-
-int push_back_pending() {
-    return !cl_pushed_back.empty();
-}
-
-void command_loop_init() {
-    cl_pushed_back.clear();
-    horiz_shift = 0;
-}
-
-int next_key() {
-    if (cl_pushed_back.empty()) {
-        int key = kbd_read_key();
-        return key == 224 && kbd_key_is_special() ? KEY_SPECIAL_LEAD : key;
-    }
-    int key = cl_pushed_back.back();
-    cl_pushed_back.pop_back();
-    return key;
-}
 
 void prepare_display() {
     if (pt_all_empty()) {
@@ -95,10 +60,10 @@ static void cl_clear_for_action() {
 }
 
 static void cl_page_forw() {
-    sc_forward(opt_window_lines(), 0, 1);
+    sc_forward(sc_window_lines(), 0, 1);
 }
 static void cl_page_back() {
-    sc_backward(opt_window_lines(), 0, 1);
+    sc_backward(sc_window_lines(), 0, 1);
 }
 static void cl_line_forw() {
     sc_forward(1, 0, 0);
@@ -159,7 +124,7 @@ void command_loop() {
     for (;;) {
         process_events();
         if (exit_in_progress) quit_program(-1);
-        if (!push_back_pending()) cl_prompt();
+        if (pushed_back_count() == 0) cl_prompt();
         if (pending_events) continue;
         int key = next_key();
         if (key == READ_INTERRUPTED || pending_events) continue;

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-#include "commands/key_tables.h"
+#include "base/environment.h"
 
 struct HistoryList {
     std::vector<std::string> entries;

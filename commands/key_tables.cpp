@@ -5,15 +5,14 @@
 // entries, rewritten once when added; the reading of key files is elsewhere.
 #include "commands/key_tables.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
-#include "commands/command_loop.h"
-#include "core/keyboard.h"
-#include "core/types.h"
+#include "base/environment.h"
+#include "base/types.h"
+#include "terminal/keyboard.h"
 
 struct KeyTable {
     unsigned char* start;
@@ -359,16 +358,6 @@ const char* keytab_system_var(const char* name) {
     return keytab_variable(KEYTAB_SYSTEM_VARS, name);
 }
 
-// An empty value in the environment is a value: JORPMETAESCAPE set empty
-// selects the double-quote form, and an empty LC_ALL ends the locale search.
-const char* env_var_value(const char* name) {
-    const char* value = keytab_user_var(name);
-    if (value) return value;
-    value = std::getenv(name);
-    if (value) return value;
-    return keytab_system_var(name);
-}
-
 void keytab_init() {
     for (KeyTable*& head : keytab_lists)
         head = nullptr;
@@ -377,4 +366,5 @@ void keytab_init() {
     std::memcpy(keytab_edit_bytes, KEYTAB_EDIT_DEFAULTS, sizeof keytab_edit_bytes);
     keytab_add(KEYTAB_COMMANDS, keytab_command_bytes, sizeof keytab_command_bytes);
     keytab_add(KEYTAB_EDIT, keytab_edit_bytes, sizeof keytab_edit_bytes);
+    env_set_layers(keytab_user_var, keytab_system_var);
 }

@@ -143,15 +143,12 @@ int keytab_lookup(KeyTableList list, const unsigned char* typed, const unsigned 
 // when peeking; a valid entry's string is pushed back otherwise.
 int edit_key_action(int c, int flags);
 
-// The values key files give variables (null when they give none), asked
-// before and after the process environment.
+// The values key files give variables (null when they give none):
+// keytab_init makes them the layers that env_var_value asks before and
+// after the process environment.
 const char* keytab_user_var(const char* name);
 const char* keytab_system_var(const char* name);
 
-// The one way jorp reads its environment once start-up has begun: user
-// key-file variables, then the process environment, then system key-file
-// variables. Null when unset.
-const char* env_var_value(const char* name);
-
-// The four lists emptied and the built-in tables added afresh.
+// The four lists emptied, the built-in tables added afresh, and the
+// variable layers registered.
 void keytab_init();

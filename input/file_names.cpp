@@ -14,14 +14,15 @@
 #include <cstring>
 #include <vector>
 
-#include "commands/key_tables.h"
-#include "core/os_services.h"
-#include "core/startup.h"
-#include "display/charset.h"
+#include "base/environment.h"
+#include "base/os_services.h"
+#include "base/process.h"
+#include "text/charset.h"
 #include "display/line_assembly.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
+#include "text/escape_chars.h"
 
 // Everything /bin/sh treats specially, so that a backslash before each of
 // them makes the shell read the name back unchanged.
@@ -316,8 +317,7 @@ bool bad_file_message(const char* name, std::string* message) {
 static const unsigned char* names_skip_escape(const unsigned char* p, const unsigned char* end) {
     while (p < end) {
         long c = cs_step(&p, 1, end);
-        if (c >= 128 || la_is_ansi_end(static_cast<int>(c)) || !la_is_ansi_mid(static_cast<int>(c)))
-            break;
+        if (c >= 128 || esc_is_end(static_cast<int>(c)) || !esc_is_mid(static_cast<int>(c))) break;
     }
     return p;
 }

@@ -15,12 +15,10 @@
 #include <ctime>
 #include <string>
 
-#include "commands/key_tables.h"
-#include "core/startup.h"
-#include "display/charset.h"
-#include "display/line_assembly.h"
-#include "display/position_table.h"
-#include "options/option_table.h"
+#include "base/environment.h"
+#include "base/process.h"
+#include "text/charset.h"
+#include "settings/option_table.h"
 #include "platform/terminal.h"
 #include "terminal/output.h"
 
@@ -96,7 +94,6 @@ void con_size() {
 void con_setup() {
     con_init();
     con_size();
-    pt_resize();
 }
 
 static void con_raw_write(const char* bytes, size_t count) {

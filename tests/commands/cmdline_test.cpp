@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_loop.h"
+#include "base/process.h"
 #include "commands/history.h"
-#include "core/startup.h"
-#include "display/charset.h"
 #include "support/captured_fd.h"
 #include "support/modules.h"
 #include "support/run_jorp.h"
 #include "terminal/console.h"
+#include "terminal/keyboard.h"
+#include "text/charset.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ class CmdlineTest : public testing::Test {
         for (size_t i = keys.size(); i > 0; i--)
             push_back_key(keys[i - 1]);
         int result = CMDLINE_OK;
-        while (push_back_pending()) {
+        while ((pushed_back_count() > 0)) {
             result = cmdline_key(next_key());
             EXPECT_LT(cmdline_cursor_column(), screen_width);
         }
@@ -138,7 +138,7 @@ TEST_F(CmdlineTest, EditingActions) {
         cmdline_set_history(nullptr, c.flags);
         EXPECT_EQ(type(c.keys), c.result);
         check(c);
-        EXPECT_FALSE(push_back_pending());
+        EXPECT_FALSE((pushed_back_count() > 0));
     }
 }
 

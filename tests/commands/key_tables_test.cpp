@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_loop.h"
+#include "base/environment.h"
 #include "support/modules.h"
+#include "terminal/keyboard.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class KeyTablesTest : public testing::Test {
     }
     std::vector<int> pushed_back() {
         std::vector<int> keys;
-        while (push_back_pending())
+        while ((pushed_back_count() > 0))
             keys.push_back(next_key());
         return keys;
     }

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "commands/command_loop.h"
-#include "core/types.h"
-#include "display/charset.h"
+#include "base/types.h"
+#include "text/charset.h"
 #include "display/line_assembly.h"
+#include "text/escape_chars.h"
 #include "display/line_numbers.h"
 #include "options/option_handlers.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
 
 struct LaSettings {
@@ -40,6 +41,7 @@ inline void la_setup(const LaSettings& s) {
     cs_init();
     cs_select_named(s.charset, 1);
     ln_init();
+    esc_init();
     la_init();
 }
 

@@ -2,13 +2,16 @@
 #include "support/modules.h"
 
 #include "commands/cmdline.h"
-#include "commands/command_loop.h"
 #include "commands/history.h"
 #include "commands/key_tables.h"
-#include "core/keyboard.h"
-#include "core/os_services.h"
-#include "core/startup.h"
-#include "display/charset.h"
+#include "app/startup.h"
+
+#include "terminal/keyboard.h"
+#include "base/os_services.h"
+#include "base/environment.h"
+#include "base/process.h"
+#include "text/charset.h"
+#include "text/escape_chars.h"
 #include "display/line_assembly.h"
 #include "display/line_numbers.h"
 #include "display/line_reader.h"
@@ -17,14 +20,16 @@
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "input/file_names.h"
-#include "input/open_file.h"
-#include "options/option_table.h"
+#include "commands/open_file.h"
+#include "settings/option_table.h"
 #include "search/search.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
 
 void reset_modules() {
-    startup_init();
+    process_init();
+    env_init();
+    startup_register_hooks();
     out_init();
     con_init();
     keytab_init();
@@ -37,6 +42,7 @@ void reset_modules() {
     opt_table_init();
     cs_init();
     cs_select_named("ascii", 1);
+    esc_init();
     la_init();
     lr_init();
     ln_init();
@@ -44,5 +50,4 @@ void reset_modules() {
     search_state_reset();
     history_init();
     cmdline_init();
-    command_loop_init();
 }
