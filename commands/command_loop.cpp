@@ -8,17 +8,17 @@
 
 #include <vector>
 
+#include "terminal/keyboard.h"
 #include "base/process.h"
-#include "commands/open_file.h"
 #include "display/jump.h"
 #include "display/position_table.h"
 #include "display/scroll.h"
+#include "terminal/repaint.h"
 #include "input/buffer.h"
+#include "commands/open_file.h"
 #include "settings/option_table.h"
 #include "terminal/console.h"
-#include "terminal/keyboard.h"
 #include "terminal/output.h"
-#include "terminal/repaint.h"
 
 // A special key: 224 and then its scan code, as one binding.
 constexpr int CL_SPECIAL = 0x100;
@@ -28,6 +28,7 @@ constexpr int CL_SCAN_PAGE_UP = 73;
 constexpr int CL_SCAN_END = 79;
 constexpr int CL_SCAN_DOWN = 80;
 constexpr int CL_SCAN_PAGE_DOWN = 81;
+
 
 void prepare_display() {
     if (pt_all_empty()) {
@@ -59,27 +60,13 @@ static void cl_clear_for_action() {
     out_flush();
 }
 
-static void cl_page_forw() {
-    sc_forward(sc_window_lines(), 0, 1);
-}
-static void cl_page_back() {
-    sc_backward(sc_window_lines(), 0, 1);
-}
-static void cl_line_forw() {
-    sc_forward(1, 0, 0);
-}
-static void cl_line_back() {
-    sc_backward(1, 0, 0);
-}
-static void cl_goto_start() {
-    jp_jump_line(1);
-}
-static void cl_goto_end() {
-    jp_jump_end();
-}
-static void cl_repaint() {
-    jp_repaint();
-}
+static void cl_page_forw() { sc_forward(sc_window_lines(), 0, 1); }
+static void cl_page_back() { sc_backward(sc_window_lines(), 0, 1); }
+static void cl_line_forw() { sc_forward(1, 0, 0); }
+static void cl_line_back() { sc_backward(1, 0, 0); }
+static void cl_goto_start() { jp_jump_line(1); }
+static void cl_goto_end() { jp_jump_end(); }
+static void cl_repaint() { jp_repaint(); }
 
 struct ClBinding {
     int key;

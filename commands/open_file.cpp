@@ -13,10 +13,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/os_services.h"
-#include "base/process.h"
 #include "commands/command_loop.h"
 #include "commands/history.h"
+#include "terminal/keyboard.h"
+#include "base/os_services.h"
+#include "base/process.h"
 #include "display/line_numbers.h"
 #include "display/line_reader.h"
 #include "display/position_table.h"
@@ -26,9 +27,8 @@
 #include "input/preprocessor.h"
 #include "navigation/marks.h"
 #include "options/option_parse.h"
-#include "search/search.h"
 #include "settings/option_table.h"
-#include "terminal/keyboard.h"
+#include "search/search.h"
 #include "terminal/output.h"
 
 int just_opened = 0;
@@ -87,8 +87,7 @@ void close_current() {
         mark_set_last();
     }
     in_close();
-    if (!cur_alt_name.empty())
-        preproc_close(cur_alt_name.c_str(), filelist_name(cur_entry), cur_pipe);
+    if (!cur_alt_name.empty()) preproc_close(cur_alt_name.c_str(), filelist_name(cur_entry), cur_pipe);
     cur_alt_name.clear();
     cur_pipe = nullptr;
     cur_entry = nullptr;
@@ -155,8 +154,7 @@ static bool open_choose_input(FileEntry* entry, const std::string& name, OpenInp
     return true;
 }
 
-static int open_failed(FileEntry* entry, FileEntry* was, const std::string& name,
-                       OpenInput* input) {
+static int open_failed(FileEntry* entry, FileEntry* was, const std::string& name, OpenInput* input) {
     if (input->has_alt) preproc_close(input->alt.c_str(), name.c_str(), input->pipe);
     bool nothing_to_return_to = was == entry;
     filelist_remove(entry);
@@ -177,8 +175,7 @@ static void open_note_identity(FileEntry* entry, int flags) {
     opened_ino = static_cast<long>(st.st_ino);
 }
 
-static void open_succeeded(FileEntry* entry, FileEntry* was, const std::string& name,
-                           OpenInput* input) {
+static void open_succeeded(FileEntry* entry, FileEntry* was, const std::string& name, OpenInput* input) {
     if (was != nullptr) {
         prev_entry = was;
         release_entry(was);
@@ -244,12 +241,8 @@ static int open_walk(FileEntry* h, int n, int direction) {
     }
 }
 
-int open_next_file(int n) {
-    return open_walk(cur_entry, n, 1);
-}
-int open_prev_file(int n) {
-    return open_walk(cur_entry, n, -1);
-}
+int open_next_file(int n) { return open_walk(cur_entry, n, 1); }
+int open_prev_file(int n) { return open_walk(cur_entry, n, -1); }
 
 // The file being left is closed before the walk, so that its descriptor
 // and preprocessor are released (and JORPCLOSE runs) even when the walk
@@ -269,12 +262,8 @@ static int open_end_file(int direction) {
     return 1;
 }
 
-int open_first_file() {
-    return open_end_file(1);
-}
-int open_last_file() {
-    return open_end_file(-1);
-}
+int open_first_file() { return open_end_file(1); }
+int open_last_file() { return open_end_file(-1); }
 
 int open_file_at_index(int i) {
     for (FileEntry* e = filelist_next(nullptr); e != nullptr; e = filelist_next(e))

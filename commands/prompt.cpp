@@ -3,6 +3,4 @@
 #include "commands/prompt.h"
 
 void prompt_init() {}
-std::string prompt_wait_text() {
-    return "Waiting for data";
-}
+std::string prompt_wait_text() { return "Waiting for data"; }
