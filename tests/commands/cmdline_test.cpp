@@ -17,6 +17,7 @@
 #include "support/run_jorp.h"
 #include "terminal/console.h"
 #include "terminal/keyboard.h"
+#include "terminal/output.h"
 #include "text/charset.h"
 
 namespace {
@@ -58,6 +59,8 @@ class CmdlineTest : public testing::Test {
         reset_modules();
         screen_width = 80;
         screen_height = 24;
+        stdout_is_terminal = 1;
+        display_started = 1;
         cmdline_reset_column();
         cmdline_put_prompt(":");
     }
@@ -140,6 +143,21 @@ TEST_F(CmdlineTest, EditingActions) {
         check(c);
         EXPECT_FALSE((pushed_back_count() > 0));
     }
+}
+
+TEST_F(CmdlineTest, ControlCharactersAreDrawnInTheirPrintableForm) {
+    screen.take();
+    history_add(shell_history, "a\x1b[31mb\x07");
+    cmdline_set_history(shell_history, 0);
+    type(UP + CTRL_V + BS);
+    out_flush();
+    std::string drawn = screen.take();
+    EXPECT_NE(drawn.find("aESC[31mb^G"), std::string::npos) << testing::PrintToString(drawn);
+    EXPECT_NE(drawn.find("^H"), std::string::npos);
+    EXPECT_EQ(drawn.find("\x1b[31m"), std::string::npos);
+    EXPECT_EQ(drawn.find('\a'), std::string::npos);
+    // "ESC" takes three columns, "^G" and "^H" two each.
+    EXPECT_EQ(cmdline_cursor_column(), 1 + 1 + 3 + 4 + 1 + 2 + 2);
 }
 
 TEST_F(CmdlineTest, LineIsFullAt510Bytes) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/env.h"
 #include "support/modules.h"
 #include "support/run_jorp.h"
 
@@ -100,14 +101,8 @@ TEST_F(HistoryTest, FileName) {
     std::string home_before = saved_home ? saved_home : "";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.histfile ? c.histfile : "(unset)");
-        if (c.histfile)
-            setenv("JORPHISTFILE", c.histfile, 1);
-        else
-            unsetenv("JORPHISTFILE");
-        if (c.home)
-            setenv("HOME", c.home, 1);
-        else
-            unsetenv("HOME");
+        set_test_env("JORPHISTFILE", c.histfile);
+        set_test_env("HOME", c.home);
         EXPECT_EQ(history_file_name(), c.name);
     }
     setenv("HOME", home_before.c_str(), 1);
@@ -130,10 +125,7 @@ TEST_F(HistoryTest, ListSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size ? c.size : "(unset)");
         reset_modules();
-        if (c.size)
-            setenv("JORPHISTSIZE", c.size, 1);
-        else
-            unsetenv("JORPHISTSIZE");
+        set_test_env("JORPHISTSIZE", c.size);
         add(search_history, numbered(150));
         add(shell_history, numbered(150));
         ASSERT_EQ(history_save(), 0);

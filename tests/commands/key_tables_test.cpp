@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/environment.h"
+#include "support/env.h"
 #include "support/modules.h"
 #include "terminal/keyboard.h"
 
@@ -396,10 +397,7 @@ TEST_F(KeyTablesTest, VariablesFromKeyFilesAndEnvironment) {
         std::string decoy = entry("JORPTESTVARX", VAR_DEFINED, "decoy");
         if (c.user) add(KEYTAB_USER_VARS, decoy + entry("JORPTESTVAR", VAR_DEFINED, c.user));
         if (c.system) add(KEYTAB_SYSTEM_VARS, decoy + entry("JORPTESTVAR", VAR_DEFINED, c.system));
-        if (c.env)
-            setenv("JORPTESTVAR", c.env, 1);
-        else
-            unsetenv("JORPTESTVAR");
+        set_test_env("JORPTESTVAR", c.env);
         const char* value = env_var_value("JORPTESTVAR");
         if (c.result)
             EXPECT_STREQ(value, c.result);
