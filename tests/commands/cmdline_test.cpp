@@ -56,11 +56,7 @@ Keys esc(char c) {
 class CmdlineTest : public testing::Test {
   protected:
     void SetUp() override {
-        reset_modules();
-        screen_width = 80;
-        screen_height = 24;
-        stdout_is_terminal = 1;
-        display_started = 1;
+        reset_modules_on_screen(24, 80);
         cmdline_reset_column();
         cmdline_put_prompt(":");
     }

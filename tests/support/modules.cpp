@@ -1,17 +1,15 @@
 // Every module's init, in the order start-up wires them.
 #include "support/modules.h"
 
+#include "app/startup.h"
 #include "commands/cmdline.h"
 #include "commands/history.h"
 #include "commands/key_tables.h"
-#include "app/startup.h"
 
-#include "terminal/keyboard.h"
-#include "base/os_services.h"
 #include "base/environment.h"
+#include "base/os_services.h"
 #include "base/process.h"
-#include "text/charset.h"
-#include "text/escape_chars.h"
+#include "commands/open_file.h"
 #include "display/line_assembly.h"
 #include "display/line_numbers.h"
 #include "display/line_reader.h"
@@ -20,11 +18,13 @@
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "input/file_names.h"
-#include "commands/open_file.h"
-#include "settings/option_table.h"
 #include "search/search.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
+#include "terminal/keyboard.h"
 #include "terminal/output.h"
+#include "text/charset.h"
+#include "text/escape_chars.h"
 
 void reset_modules() {
     process_init();
@@ -50,4 +50,12 @@ void reset_modules() {
     search_state_reset();
     history_init();
     cmdline_init();
+}
+
+void reset_modules_on_screen(int height, int width) {
+    reset_modules();
+    stdout_is_terminal = 1;
+    display_started = 1;
+    screen_height = height;
+    screen_width = width;
 }
