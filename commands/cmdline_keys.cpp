@@ -235,7 +235,9 @@ static bool cmdline_assemble(int byte, int* result) {
 
 int cmdline_key(int key) {
     if (key == KEY_SPECIAL_LEAD) return cmdline_special(key);
-    if (key < 0 || key > 255) {
+    // A NUL would end the text early; no key gives one.
+    if (key <= 0 || key > 255) {
+        cmdline_literal_next = false;
         con_bell();
         return CMDLINE_ERROR;
     }

@@ -130,6 +130,7 @@ TEST_F(CmdlineTest, EditingActions) {
         {"an unbound special key is refused", "ab" + PAGE_UP, "ab", 2, CMDLINE_ERROR, 0},
         {"a literal special key is refused", "ab" + CTRL_V + LEFT + "c", "abc", 3, CMDLINE_OK, 0},
         {"cursor keys with no history list", "ab" + UP, "ab", 2, CMDLINE_ERROR, 0},
+        {"a NUL is refused", "ab" + CTRL_V + Keys{0} + Keys{8}, "a", 1, CMDLINE_OK, 0},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
