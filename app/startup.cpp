@@ -13,6 +13,7 @@
 #include <string>
 
 #include "commands/command_loop.h"
+#include "commands/help_text.h"
 #include "commands/history.h"
 #include "commands/key_tables.h"
 #include "base/environment.h"
@@ -22,9 +23,11 @@
 #include "terminal/keyboard.h"
 #include "text/charset.h"
 #include "text/escape_chars.h"
+#include "display/display_hooks.h"
 #include "display/line_assembly.h"
 #include "display/position_table.h"
 #include "display/scroll.h"
+#include "input/buffer.h"
 #include "input/file_list.h"
 #include "input/file_names.h"
 #include "commands/open_file.h"
@@ -131,6 +134,11 @@ static void startup_first_input() {
     }
 }
 
+// -e at the end of a file: on to the next one, or the end of jorp.
+static void startup_end_of_file() {
+    if (open_next_file(1) != 0) quit_program(0);
+}
+
 // The exit's work above the process layer: the current file closed (its
 // log finished, its preprocessor cleaned up) and the history saved.
 static void startup_close_work() {
@@ -155,6 +163,12 @@ void startup_register_hooks() {
     os_set_before_wait(out_flush);
     opt_register_handlers();
     out_set_before_message(sc_run_deferred);
+    in_set_help_text(help_text, help_text_length);
+    in_set_wait_text(prompt_wait_text);
+    filelist_set_removal_hook(marks_forget_entry);
+    sc_set_end_hook(startup_end_of_file);
+    display_set_hooks(DisplayHooks{filter_active, hilite_precompute, range_is_highlighted,
+                                   line_hidden_by_filter, hilite_redraw_screen, mark_set_last});
 }
 
 void startup_main(int argc, char** argv) {

@@ -11,11 +11,9 @@
 #include "display/line_reader.h"
 #include "display/position_table.h"
 #include "display/scroll.h"
+#include "display/display_hooks.h"
 #include "input/buffer.h"
-#include "navigation/marks.h"
-#include "options/option_handlers.h"
 #include "settings/option_table.h"
-#include "search/search.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
 #include "terminal/repaint.h"
@@ -37,7 +35,7 @@ static bool jp_above_screen(FilePos pos, int idx, FilePos top) {
             return true;
         }
     }
-    mark_set_last();
+    dh_mark_set_last();
     if (opt_clear_screen)
         con_home();
     else
@@ -71,7 +69,7 @@ static bool jp_below_top(FilePos pos, int idx, FilePos after) {
             return true;
         }
     }
-    mark_set_last();
+    dh_mark_set_last();
     deferred_repaint = 0;
     repaint_done();
     sc_forw(screen_height - 1, start, 1, 0, start == NO_POS ? idx - k : 0);
@@ -96,7 +94,7 @@ void jp_jump_to(FilePos pos, int row) {
         if (jp_above_screen(pos, idx, top)) return;
         if (!jp_below_top(pos, idx, pt_get(ROW_AFTER_BOTTOM))) return;
     }
-    if (opt_hilite_unread) hilite_redraw_screen(1);
+    if (opt_hilite_unread) dh_hilite_redraw_screen(1);
 }
 
 void jp_jump_line_start(FilePos pos, int row) {
@@ -147,7 +145,7 @@ void jp_jump_line(LineNo n) {
 
 // Shows the last screenful that ends at end.
 static void jp_show_end(FilePos end) {
-    mark_set_last();
+    dh_mark_set_last();
     pt_clear();
     FilePos p = lr_backward_row(end);
     if (p == NO_POS) {

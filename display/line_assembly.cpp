@@ -21,9 +21,8 @@
 #include "text/escape_chars.h"
 #include "base/process.h"
 #include "text/charset.h"
-#include "display/line_numbers.h"
+#include "display/display_hooks.h"
 #include "settings/option_table.h"
-#include "search/search.h"
 #include "terminal/console.h"
 
 constexpr size_t LA_INITIAL_CAPACITY = 1024;
@@ -153,7 +152,7 @@ static LaAnsiClass la_ansi_class(long c) {
 
 static CharAttr la_with_match(CharAttr attr, FilePos pos) {
     int found = 0;
-    if (range_is_highlighted(pos, pos + 1, 0, &found)) attr |= CA_MATCH;
+    if (dh_range_is_highlighted(pos, pos + 1, 0, &found)) attr |= CA_MATCH;
     return attr;
 }
 
@@ -580,12 +579,8 @@ static void la_put_margin_cell(unsigned char ch, CharAttr attr) {
     la_put_cells(&ch, 1, attr, 1);
 }
 
-void la_put_margin(FilePos pos) {
-    LineNo number = opt_line_numbers == 2 ? ln_find(pos) : 0;
-    if (opt_status_column) {
-        int marked = unread_mark_start != NO_POS && unread_mark_start <= pos && pos < unread_mark_end;
-        la_put_margin_cell(' ', marked ? CA_MATCH : 0);
-    }
+void la_put_margin(LineNo number, int marked) {
+    if (opt_status_column) la_put_margin_cell(' ', marked ? CA_MATCH : 0);
     if (opt_line_numbers == 2) {
         // A number that could not be found shows as blanks, not as 0.
         std::string digits = number > 0 ? std::to_string(number) : std::string();

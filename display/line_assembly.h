@@ -57,8 +57,9 @@ LaCarry la_carry_past_row();
 // left it. 1 (row unchanged) when the margin is not the one it was taken
 // beside.
 int la_begin_row_from(const LaCarry& carry);
-// Status column and line-number margin for the row whose first byte is pos.
-void la_put_margin(FilePos pos);
+// Status column (marked: in the match colour) and, with -N, the line
+// number (0: unknown, shown as blanks).
+void la_put_margin(LineNo number, int marked);
 // 0 when the byte was taken (possibly held back); n > 0 when the row is
 // full and the last n bytes fed (this one included) must be fed again for
 // the next row.

@@ -14,15 +14,14 @@
 #include <deque>
 #include <map>
 
-#include "commands/command_loop.h"
 #include "terminal/keyboard.h"
 #include "text/charset.h"
 #include "display/line_assembly.h"
+#include "display/line_numbers.h"
+#include "display/display_hooks.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
-#include "options/option_handlers.h"
 #include "settings/option_table.h"
-#include "search/search.h"
 #include "terminal/console.h"
 #include "text/escape_chars.h"
 
@@ -60,6 +59,9 @@ static std::deque<FilePos> lr_recent;
 static std::deque<FilePos> lr_spaced;
 static size_t lr_carry_bytes = 0;
 static LrLayout lr_layout;
+static int lr_chopped = 0;
+FilePos unread_mark_start = NO_POS;
+FilePos unread_mark_end = NO_POS;
 
 // How a row ended: where the next one starts, whether it ended its file
 // line, whether it held nothing but line ends (for -s).
@@ -185,19 +187,19 @@ static FilePos lr_line_start(FilePos x) {
 }
 
 static void lr_prepare_forward(FilePos pos) {
-    if (opt_hilite_search != 2 && !filter_active() && !opt_status_column) return;
+    if (opt_hilite_search != 2 && !dh_filter_active() && !opt_status_column) return;
     FilePos span = 3 * static_cast<FilePos>(la_capacity());
-    hilite_precompute(pos, pos + span, follow_active ? 1 : -1);
+    dh_hilite_precompute(pos, pos + span, follow_active ? 1 : -1);
 }
 
 static void lr_prepare_backward(FilePos pos) {
-    if (opt_hilite_search != 2 && !filter_active() && !opt_status_column) return;
+    if (opt_hilite_search != 2 && !dh_filter_active() && !opt_status_column) return;
     FilePos start = pos - 3 * static_cast<FilePos>(la_capacity());
-    hilite_precompute(start < 0 ? 0 : start, pos, -1);
+    dh_hilite_precompute(start < 0 ? 0 : start, pos, -1);
 }
 
 static void lr_put_status(FilePos line_start) {
-    if (opt_status_column && range_is_highlighted(line_start, in_tell() - 1, 1, nullptr))
+    if (opt_status_column && dh_range_is_highlighted(line_start, in_tell() - 1, 1, nullptr))
         la_mark_status('*');
 }
 
@@ -224,6 +226,14 @@ struct LrWalk {
     int text = 0;       // the row holds something other than CR and newline
 };
 
+// The margin of a row of the line at line_start. Finding its number may
+// move the input, which lr_begin positions afterwards.
+static void lr_put_margin(FilePos line_start) {
+    LineNo number = opt_line_numbers == 2 ? ln_find(line_start) : 0;
+    int marked = unread_mark_start != NO_POS && unread_mark_start <= line_start && line_start < unread_mark_end;
+    la_put_margin(number, marked);
+}
+
 // Starts reading the line at line_start into a new row: at the kept row
 // start nearest before pos (at pos too when at is 1) with its state, else
 // at the line start. Whatever earlier rows of the line shifted away is
@@ -232,7 +242,7 @@ struct LrWalk {
 static LrWalk lr_begin(FilePos line_start, FilePos pos, int at) {
     la_clear_shift();
     la_begin_line();
-    la_put_margin(line_start);
+    lr_put_margin(line_start);
     FilePos start = line_start;
     const LrMark* m = lr_mark_before(line_start, pos, at, &start);
     if (m == nullptr || la_begin_row_from(m->carry) != 0) start = line_start;
@@ -347,7 +357,7 @@ static int lr_read_row(FilePos line_start, FilePos pos, LrRow* row) {
     if (e == LR_FULL && lr_folding()) lr_remember(line_start, pos, w.next, la_carry_past_row);
     if (e == LR_FULL && !lr_folding()) {
         if (lr_drop_rest_of_line() != 0) return 1;
-        opt_quit_if_one_screen = 0;
+        lr_chopped = 1;
         row->next = in_tell();
         row->ends_line = 1;
     }
@@ -378,7 +388,7 @@ FilePos lr_forward_row(FilePos pos) {
         LrRow row;
         if (lr_read_row(line_start, pos, &row) != 0) return lr_give_up();
         la_finish_line(row.ends_line, 1);
-        if (line_hidden_by_filter(line_start)) {
+        if (dh_line_hidden_by_filter(line_start)) {
             pos = row.next;
             continue;
         }
@@ -447,7 +457,7 @@ static LrFound lr_walk_to(FilePos line_start, FilePos pos, int at_pos, LrRow* ro
             return LR_FOUND;
         }
         if (e == LR_FULL && !lr_folding()) {
-            opt_quit_if_one_screen = 0;  // the chopped row of the line
+            lr_chopped = 1;
             row->ends_line = 1;
             return LR_FOUND;
         }
@@ -472,7 +482,7 @@ FilePos lr_backward_row(FilePos pos) {
         if (found == LR_INSIDE) found = lr_walk_to(line_start, pos, 1, &row, &row_start);
         if (found != LR_FOUND) return lr_give_up();
         la_finish_line(row.ends_line, 0);
-        if (line_hidden_by_filter(line_start)) {
+        if (dh_line_hidden_by_filter(line_start)) {
             if (row_start <= 0) return lr_give_up();
             pos = row_start;
             continue;
@@ -567,8 +577,14 @@ void lr_mark_unread(FilePos pos) {
 
 uint64_t lr_bytes_examined() { return lr_examined; }
 
+int lr_chop_seen() { return lr_chopped; }
+
+void lr_clear_chop_seen() { lr_chopped = 0; }
+
 void lr_init() {
     lr_examined = 0;
+    lr_chopped = 0;
+    unread_mark_start = unread_mark_end = NO_POS;
     lr_layout = LrLayout{};
     lr_forget();
 }

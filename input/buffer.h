@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include <string>
+
 #include "base/types.h"
 
 constexpr int IN_BLOCK_SIZE = 8192;
@@ -17,7 +19,10 @@ constexpr int IN_HELP = 8;
 struct InputState;
 
 extern int follow_active;
-extern int log_fd;
+// Device and inode of the file the current input was opened from (0 when
+// none), against which --follow-name finds a replaced file.
+extern long opened_dev;
+extern long opened_ino;
 
 void ch_ungetchar(int byte);
 void in_attach(int fd, int flags);
@@ -47,5 +52,11 @@ int in_can_seek(int fd);
 // through one reusable buffer, so memory stays bounded whatever the size.
 // 0 on success, 1 when a write failed (errno tells why; not reported).
 int in_copy_rest(int out);
+
+// The text of the help input (IN_HELP), handed over by start-up.
+void in_set_help_text(const char* text, FilePos length);
+// The message shown while a followed input waits for data.
+using InWaitText = std::string (*)();
+void in_set_wait_text(InWaitText text);
 
 void in_init();

@@ -18,7 +18,6 @@
 #include "base/os_services.h"
 #include "base/process.h"
 #include "text/charset.h"
-#include "display/line_assembly.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "settings/option_table.h"

@@ -14,6 +14,7 @@ std::string tags_file_name;
 int tab_stops[OPT_TAB_STOPS_MAX] = {0};
 int tab_stop_count = 1;
 int tab_interval = 8;
+int start_command_given = 0;
 
 static OptionHandler opt_handlers[OH_COUNT];
 

@@ -105,6 +105,8 @@ constexpr int OPT_TAB_STOPS_MAX = 32;
 extern int tab_stops[OPT_TAB_STOPS_MAX];
 extern int tab_stop_count;
 extern int tab_interval;
+// A "+" command or -p was given at start-up.
+extern int start_command_given;
 
 void opt_set_handlers(const OptionHandler (&handlers)[OH_COUNT]);
 // Runs the option's handler, if it has one and it was handed over.

@@ -84,7 +84,7 @@ inline LaRow la_read_row() {
 // fit, then finishes the row.
 inline LaRow la_assemble(const std::string& bytes) {
     la_begin_line();
-    la_put_margin(0);
+    la_put_margin(1, 0);  // line 1, unmarked
     int more = 0;
     for (size_t i = 0; i < bytes.size() && more == 0; ++i)
         more = la_append_byte(static_cast<unsigned char>(bytes[i]), static_cast<FilePos>(i));
@@ -100,7 +100,7 @@ inline LaRow la_assemble(const std::string& bytes) {
 // bytes.size() when the row ends the line.
 inline LaRow la_assemble_at(const std::string& bytes, size_t start, size_t* next) {
     la_begin_line();
-    la_put_margin(0);
+    la_put_margin(1, 0);  // line 1, unmarked
     size_t i = 0;
     while (i < start) {
         int n = la_append_byte(static_cast<unsigned char>(bytes[i]), static_cast<FilePos>(i));

@@ -304,13 +304,13 @@ TEST_F(LineReaderTest, LongLineFoldsAndComesBackRowByRow) {
 TEST_F(LineReaderTest, ChoppedLineIsOneRowAndStopsQuitIfOneScreen) {
     open_text(repeat("abcdefghij", 250) + "\nnext\n");
     opt_chop_long_lines = 1;
-    opt_quit_if_one_screen = 1;
+    EXPECT_EQ(lr_chop_seen(), 0);
     EXPECT_EQ(lr_forward_row(0), 251);
     EXPECT_EQ(current_row(0).text, repeat("abcdefghij", 80));
-    EXPECT_EQ(opt_quit_if_one_screen, 0);
-    opt_quit_if_one_screen = 1;
+    EXPECT_EQ(lr_chop_seen(), 1);
+    lr_clear_chop_seen();
     EXPECT_EQ(lr_backward_row(251), 0);
-    EXPECT_EQ(opt_quit_if_one_screen, 0);
+    EXPECT_EQ(lr_chop_seen(), 1);
 }
 
 TEST_F(LineReaderTest, ShiftedRowsShowTheLineFromTheShift) {
@@ -612,6 +612,22 @@ TEST_F(LineReaderTest, UnreadMarkCoversTheLineTextOnly) {
     lr_mark_unread(10);
     EXPECT_EQ(unread_mark_start, 10);
     EXPECT_EQ(unread_mark_end, 15);
+}
+
+// With -J the status column of every row of the unread line is marked, and
+// only there.
+TEST_F(LineReaderTest, StatusColumnMarksTheUnreadLine) {
+    open_text("one\ntwo\nthree\n");
+    opt_status_column = 1;
+    lr_mark_unread(4);
+    const FilePos starts[] = {0, 4, 8};
+    for (FilePos start : starts) {
+        SCOPED_TRACE(start);
+        lr_forward_row(start);
+        Row row = current_row(start);
+        ASSERT_FALSE(row.attrs.empty());
+        EXPECT_EQ((static_cast<CharAttr>(row.attrs[0]) & CA_MATCH) != 0, start == 4);
+    }
 }
 
 }  // namespace

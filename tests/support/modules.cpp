@@ -1,15 +1,18 @@
 // Every module's init, in the order start-up wires them.
 #include "support/modules.h"
 
-#include "app/startup.h"
 #include "commands/cmdline.h"
 #include "commands/history.h"
 #include "commands/key_tables.h"
 
-#include "base/environment.h"
+#include "app/startup.h"
+
+#include "terminal/keyboard.h"
 #include "base/os_services.h"
+#include "base/environment.h"
 #include "base/process.h"
-#include "commands/open_file.h"
+#include "text/charset.h"
+#include "text/escape_chars.h"
 #include "display/line_assembly.h"
 #include "display/line_numbers.h"
 #include "display/line_reader.h"
@@ -18,13 +21,12 @@
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "input/file_names.h"
-#include "search/search.h"
+#include "input/log_file.h"
+#include "commands/open_file.h"
 #include "settings/option_table.h"
+#include "search/search.h"
 #include "terminal/console.h"
-#include "terminal/keyboard.h"
 #include "terminal/output.h"
-#include "text/charset.h"
-#include "text/escape_chars.h"
 
 void reset_modules() {
     process_init();
@@ -39,6 +41,7 @@ void reset_modules() {
     names_init();
     in_init();
     open_init();
+    log_init();
     opt_table_init();
     cs_init();
     cs_select_named("ascii", 1);
