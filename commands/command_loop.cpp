@@ -110,7 +110,7 @@ void command_loop() {
         if (pending_events) continue;
         int key = next_key();
         if (key == READ_INTERRUPTED || pending_events) continue;
-        if (key == KBD_SPECIAL_LEAD && kbd_key_is_special()) key = CL_SPECIAL | next_key();
+        if (key == KEY_SPECIAL_LEAD) key = CL_SPECIAL | next_key();
         cl_dispatch(key);
     }
 }
