@@ -228,7 +228,7 @@ static int open_walk(FileEntry* h, int n, int direction) {
             if (open_entry(h) == 0) return 0;
             if (next != nullptr && !open_is_listed(next)) return 1;
         }
-        if (next == nullptr || (pending_events & PENDING_ABORT_MASK)) return 1;
+        if (next == nullptr || abort_pending()) return 1;
         h = next;
     }
 }
@@ -293,7 +293,7 @@ static void open_each_name(char* names, std::string* first) {
     NameList list;
     namelist_split(&list, names);
     for (char* name = namelist_next(&list, nullptr); name; name = namelist_next(&list, name)) {
-        if (pending_events & PENDING_ABORT_MASK) return;
+        if (abort_pending()) return;
         if (open_by_name(name) == 0 && first->empty()) *first = filelist_name(cur_entry);
     }
 }

@@ -86,7 +86,6 @@ static int lr_peek() {
     return in_get();
 }
 
-static int lr_interrupted() { return (pending_events & PENDING_ABORT_MASK) != 0; }
 
 static int lr_folding() { return !opt_chop_long_lines && horiz_shift <= 0; }
 
@@ -177,13 +176,9 @@ static FilePos lr_known_line_start(FilePos pos) {
 // or at the start of what is still buffered. NO_POS when interrupted or x
 // cannot be reached.
 static FilePos lr_line_start(FilePos x) {
-    if (in_seek(x) != 0) return NO_POS;
-    for (FilePos q = x;; q--) {
-        if (lr_interrupted()) return NO_POS;
-        int c = lr_prev();
-        if (c == END_OF_INPUT) return q;
-        if (c == '\n') return q;
-    }
+    FilePos start = in_line_start(x);
+    if (start != NO_POS) lr_examined += static_cast<uint64_t>(x - start) + (start > 0 ? 1 : 0);
+    return start;
 }
 
 static void lr_prepare_forward(FilePos pos) {
@@ -270,7 +265,7 @@ static LrEvent lr_line_end(LrWalk* w, int nl) {
 }
 
 static LrEvent lr_step(LrWalk* w) {
-    if (lr_interrupted()) return LR_NO_INPUT;
+    if (abort_pending()) return LR_NO_INPUT;
     int c = lr_next();
     if (c == END_OF_INPUT) return lr_line_end(w, 0);
     w->cur++;
@@ -301,7 +296,7 @@ static void lr_new_row(LrWalk* w, int keep) {
 static int lr_feed_up_to(FilePos line_start, FilePos pos) {
     LrWalk w = lr_begin(line_start, pos, 1);
     while (w.cur < pos) {
-        if (lr_interrupted()) return 1;
+        if (abort_pending()) return 1;
         int c = lr_next();
         if (c == END_OF_INPUT) return 1;
         int n = la_append_byte(c, w.cur++);
@@ -337,7 +332,7 @@ static int lr_setup_row(FilePos line_start, FilePos pos) {
 // Chopping: the rest of the line is not shown.
 static int lr_drop_rest_of_line() {
     for (;;) {
-        if (lr_interrupted()) return 1;
+        if (abort_pending()) return 1;
         int c = lr_next();
         if (c == END_OF_INPUT || c == '\n') return 0;
     }
@@ -368,7 +363,7 @@ static int lr_read_row(FilePos line_start, FilePos pos, LrRow* row) {
 static FilePos lr_skip_blank_lines() {
     int c;
     do {
-        if (lr_interrupted()) return lr_give_up();
+        if (abort_pending()) return lr_give_up();
         c = lr_next();
     } while (c == '\r' || c == '\n');
     if (c != END_OF_INPUT) lr_prev();
@@ -380,7 +375,7 @@ FilePos lr_forward_row(FilePos pos) {
     for (;;) {
         if (pos == NO_POS) return lr_give_up();
         lr_prepare_forward(pos);
-        if (in_seek(pos) != 0 || lr_interrupted()) return lr_give_up();
+        if (in_seek(pos) != 0 || abort_pending()) return lr_give_up();
         if (lr_peek() == END_OF_INPUT) return lr_give_up();
         FilePos line_start = lr_known_line_start(pos);
         if (line_start == NO_POS) line_start = lr_line_start(pos);
@@ -421,7 +416,7 @@ static int lr_blank_at(FilePos pos) {
 static FilePos lr_before_blank_run(FilePos pos) {
     if (in_seek(pos - 1) != 0) return NO_POS;
     for (;;) {
-        if (lr_interrupted()) return NO_POS;
+        if (abort_pending()) return NO_POS;
         int c = lr_prev();
         if (c == END_OF_INPUT) return NO_POS;
         if (c != '\r' && c != '\n') return in_tell() + 1;
@@ -504,7 +499,7 @@ FilePos lr_forward_raw(FilePos pos, const char** text, size_t* length) {
     if (c == END_OF_INPUT) return NO_POS;
     size_t count = 0;
     FilePos result = NO_POS;
-    while (c != '\n' && c != END_OF_INPUT && !lr_interrupted()) {
+    while (c != '\n' && c != END_OF_INPUT && !abort_pending()) {
         if (lr_room(count) != 0) {
             result = in_tell() - 1;  // the byte that found no room
             break;
@@ -543,7 +538,7 @@ FilePos lr_backward_raw(FilePos pos, const char** text, size_t* length) {
     FilePos start;
     for (;;) {
         FilePos here = in_tell();
-        if (lr_interrupted()) {
+        if (abort_pending()) {
             start = here;
             break;
         }
@@ -566,12 +561,12 @@ void lr_mark_unread(FilePos pos) {
     if (in_seek(pos) != 0) return;
     int c;
     do {
-        if (lr_interrupted()) return;
+        if (abort_pending()) return;
         c = lr_next();
     } while (c == '\r' || c == '\n');
     if (c == END_OF_INPUT) return;
     unread_mark_start = in_tell() - 1;
-    while (c != '\r' && c != '\n' && c != END_OF_INPUT && !lr_interrupted()) c = lr_next();
+    while (c != '\r' && c != '\n' && c != END_OF_INPUT && !abort_pending()) c = lr_next();
     unread_mark_end = c == END_OF_INPUT ? in_tell() : in_tell() - 1;
 }
 

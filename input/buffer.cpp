@@ -395,6 +395,19 @@ long in_forw_span(const unsigned char** bytes) {
     return n;
 }
 
+FilePos in_line_start(FilePos pos) {
+    if (in_seek(pos) != 0) return NO_POS;
+    for (;;) {
+        if (abort_pending()) return NO_POS;
+        int c = in_back_get();
+        if (c == END_OF_INPUT) return in_tell();
+        if (c == '\n') {
+            in_forw_get();
+            return in_tell();
+        }
+    }
+}
+
 int in_back_get() {
     InputState* s = cur_input;
     if (s == nullptr) return END_OF_INPUT;
@@ -416,10 +429,10 @@ int in_back_get() {
 // descriptor were lost (nothing can be read there any more).
 static int in_read_ahead(InputState* s, FilePos target) {
     while (s->fd_pos < target) {
-        if (pending_events & PENDING_ABORT_MASK) return 2;
+        if (abort_pending()) return 2;
         FilePos before = s->fd_pos;
         in_set_pos(s, before);
-        if (in_get() == END_OF_INPUT) return (pending_events & PENDING_ABORT_MASK) ? 2 : 1;
+        if (in_get() == END_OF_INPUT) return abort_pending() ? 2 : 1;
         if (s->fd_pos == before) return 2;
     }
     return 0;
@@ -461,8 +474,8 @@ int in_seek_first() {
 static int in_seek_end_following(InputState* s) {
     if (s->size != NO_POS && s->size > in_pos_of(s)) in_set_pos(s, s->size);
     for (;;) {
-        if (pending_events & PENDING_ABORT_MASK) return 1;
-        if (in_forw_get() == END_OF_INPUT) return (pending_events & PENDING_ABORT_MASK) ? 1 : 0;
+        if (abort_pending()) return 1;
+        if (in_forw_get() == END_OF_INPUT) return abort_pending() ? 1 : 0;
     }
 }
 
@@ -648,7 +661,7 @@ static int in_copy_catch_up(InputState* s, int out) {
 static int in_copy_direct(InputState* s, int out) {
     if (s->flags & IN_SEEKABLE) posix_fadvise(s->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     for (;;) {
-        if (pending_events & PENDING_ABORT_MASK) return 0;
+        if (abort_pending()) return 0;
         long n = read_with_interrupt(s->fd, in_copy_buffer, sizeof in_copy_buffer);
         if (n == READ_INTERRUPTED) {
             if (in_repositionable(s)) s->fd_pos = NO_POS;

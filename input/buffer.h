@@ -30,6 +30,10 @@ void in_close();
 int in_get();
 int in_forw_get();
 int in_back_get();
+// Start of the line that holds the byte before pos: just after the newline
+// before it, or where the reachable input starts. The input is left there.
+// NO_POS when pos cannot be reached or Ctrl-C is pending.
+FilePos in_line_start(FilePos pos);
 // The bytes buffered from the current position to the end of what its
 // block holds (at least one; read first if need be), and the position moved
 // past them: a scan without a call per byte. The pointer is valid until the

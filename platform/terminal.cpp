@@ -71,7 +71,11 @@ int term_kill_char() {
     return term_char(VKILL);
 }
 
+// PC colour order to ANSI order for the low three bits. The map is its own
+// inverse, so it also turns ANSI numbers into PC ones.
 static const int TERM_PC_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int term_pc_of_ansi(int ansi) { return TERM_PC_TO_ANSI[ansi & 7]; }
 
 void term_size(int fd, int* rows, int* cols) {
     struct winsize size = {};

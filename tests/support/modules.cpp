@@ -1,6 +1,10 @@
 // Every module's init, in the order start-up wires them.
 #include "support/modules.h"
 
+#include "commands/cmdline.h"
+#include "commands/history.h"
+#include "commands/key_tables.h"
+
 #include "app/startup.h"
 
 #include "terminal/keyboard.h"
@@ -30,6 +34,7 @@ void reset_modules() {
     startup_register_hooks();
     out_init();
     con_init();
+    keytab_init();
     kbd_init();
     os_init();
     filelist_init();
@@ -46,4 +51,14 @@ void reset_modules() {
     ln_init();
     sc_init();
     search_state_reset();
+    history_init();
+    cmdline_init();
+}
+
+void reset_modules_on_screen(int height, int width) {
+    reset_modules();
+    stdout_is_terminal = 1;
+    display_started = 1;
+    screen_height = height;
+    screen_width = width;
 }
