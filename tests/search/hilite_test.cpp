@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "display/line_reader.h"
+#include "display/scroll.h"
 #include "search/filter.h"
 #include "search/ranges.h"
 #include "search/search.h"
@@ -48,6 +50,34 @@ TEST_F(Hilite, EveryMatchOnTheScreenInStandout) {
     EXPECT_EQ(marks(0), "..###.......###");
     EXPECT_EQ(marks(1), "..");
     EXPECT_EQ(marks(2), "###....");
+}
+
+TEST_F(Hilite, RowsScrolledIntoViewShowTheirMatches) {
+    std::string text;
+    for (int i = 1; i <= 40; i++)
+        text += (i % 3 ? "dog " : "cat ") + std::to_string(i) + "\n";
+    add_file(text);
+    first_screen();
+    EXPECT_EQ(search_run(SEARCH_FORWARD | SEARCH_KEEP_POS, "cat", 1), 0);
+    sc_forward(30, 0, 0);
+    std::vector<std::string> shown = rows();
+    ASSERT_EQ(shown[0], "dog 31");
+    for (int r = 0; r < ROWS - 1; r++) {
+        SCOPED_TRACE(shown[static_cast<size_t>(r)]);
+        EXPECT_EQ(marks(r), shown[static_cast<size_t>(r)][0] == 'c' ? "###..." : "......");
+    }
+}
+
+TEST_F(Hilite, UnreadMarkShownUntilCleared) {
+    add_file("one\ntwo\nthree\n");
+    first_screen();
+    lr_mark_unread(4);
+    hilite_redraw_screen(1);
+    EXPECT_EQ(marks(1), "###");
+    EXPECT_EQ(marks(2), ".....");
+    unread_mark_clear();
+    EXPECT_EQ(marks(1), "...");
+    EXPECT_EQ(rows()[1], "two");
 }
 
 TEST_F(Hilite, OnlyTheFoundLineWithMinusG1AndNoneWithMinusG0) {
