@@ -13,6 +13,7 @@
 #include "display/line_reader.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
+#include "options/option_handlers.h"
 #include "search/search.h"
 #include "settings/option_table.h"
 #include "terminal/console.h"
@@ -23,6 +24,7 @@ FilePos bench_open_input(const char* path) {
     filelist_init();
     in_init();
     kbd_init();
+    opt_register_handlers(); // the -b start hook sizes the block cache
     opt_table_init();
     cs_init();
     cs_select_named("ascii", 1);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "bench_input.h"
 #include "display/line_reader.h"
@@ -37,10 +38,12 @@ static int search_time_open(const char* path) {
 
 static int search_time_find(const char* pattern) {
     auto start = std::chrono::steady_clock::now();
+    std::clock_t cpu_start = std::clock();
     int result = search_run(SEARCH_FORWARD | SEARCH_KEEP_POS, pattern, 1);
     double took = search_time_since(start);
-    std::printf("found %s  seconds %.3f  MB/s %.0f\n", result == 0 ? "yes" : "no", took,
-                static_cast<double>(in_length()) / 1e6 / took);
+    double cpu = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+    std::printf("found %s  seconds %.3f (CPU %.3f)  MB/s %.0f\n", result == 0 ? "yes" : "no", took,
+                cpu, static_cast<double>(in_length()) / 1e6 / took);
     return result != 0;
 }
 
