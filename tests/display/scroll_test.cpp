@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,8 +28,8 @@
 #include "settings/option_table.h"
 #include "search/search.h"
 #include "support/captured_fd.h"
-#include "support/emulated_screen.h"
 #include "support/run_jorp.h"
+#include "support/emulated_screen.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
 #include "support/modules.h"
@@ -64,8 +64,8 @@ protected:
     // Every module and the terminal as at start, on the 100-line file; the
     // table-driven tests start each case with it.
     void fresh() {
-        if (screen_) TearDown();
-        screen_.emplace(ROWS, COLS);
+        if (screen_ != nullptr) TearDown();
+        screen_ = std::make_unique<EmulatedScreen>(ROWS, COLS);
         std::string text;
         for (const std::string& l : lines(1, 100)) text += l + "\n";
         open_text(text);
@@ -96,7 +96,7 @@ protected:
 
     TempDir dir_;
     int files_ = 0;
-    std::optional<EmulatedScreen> screen_;
+    std::unique_ptr<EmulatedScreen> screen_;
 };
 
 }  // namespace
