@@ -1,13 +1,17 @@
 // The command loop, interim form: each pass makes the screen current
 // (prepare_display), writes the ":" prompt on the bottom row and reads one
 // key (pushed-back keys first); a small table binds the movement keys to
-// the scrolling and jump functions. Pending events are processed on each
-// pass, so Ctrl-C with -K ends jorp. The full loop with its command tables
-// replaces it.
+// the scrolling and jump functions; a number typed first counts for g and
+// % (so that "+50%" works at start-up). Pending events are processed on
+// each pass, so Ctrl-C with -K ends jorp. The full loop with its command
+// tables replaces it.
 #include "commands/command_loop.h"
+
+#include <climits>
 
 #include <vector>
 
+#include "commands/prompt.h"
 #include "core/keyboard.h"
 #include "core/startup.h"
 #include "display/jump.h"
@@ -30,15 +34,22 @@ constexpr int CL_SCAN_PAGE_DOWN = 81;
 
 int horiz_shift = 0;
 
+// The number typed before a command; -1 when none.
+static int cl_count = -1;
+
 // Newest last: the key read next is at the back.
 static std::vector<int> cl_pushed_back;
 
-void push_back_key(int key) { cl_pushed_back.push_back(key); }
+void push_back_key(int key) {
+    cl_pushed_back.push_back(key);
+}
 
 void push_back_keys(const char* text) {
     size_t n = 0;
-    while (text[n]) n++;
-    while (n > 0) push_back_key(static_cast<unsigned char>(text[--n]));
+    while (text[n])
+        n++;
+    while (n > 0)
+        push_back_key(static_cast<unsigned char>(text[--n]));
 }
 
 static int cl_next_key() {
@@ -78,13 +89,30 @@ static void cl_clear_for_action() {
     out_flush();
 }
 
-static void cl_page_forw() { sc_forward(opt_window_lines(), 0, 1); }
-static void cl_page_back() { sc_backward(opt_window_lines(), 0, 1); }
-static void cl_line_forw() { sc_forward(1, 0, 0); }
-static void cl_line_back() { sc_backward(1, 0, 0); }
-static void cl_goto_start() { jp_jump_line(1); }
-static void cl_goto_end() { jp_jump_end(); }
-static void cl_repaint() { jp_repaint(); }
+static void cl_page_forw() {
+    sc_forward(opt_window_lines(), 0, 1);
+}
+static void cl_page_back() {
+    sc_backward(opt_window_lines(), 0, 1);
+}
+static void cl_line_forw() {
+    sc_forward(1, 0, 0);
+}
+static void cl_line_back() {
+    sc_backward(1, 0, 0);
+}
+static void cl_goto_start() {
+    jp_jump_line(cl_count > 0 ? cl_count : 1);
+}
+static void cl_goto_percent() {
+    jp_jump_percent(cl_count > 100 ? 100 : cl_count < 0 ? 0 : cl_count, 0);
+}
+static void cl_goto_end() {
+    jp_jump_end();
+}
+static void cl_repaint() {
+    jp_repaint();
+}
 
 struct ClBinding {
     int key;
@@ -98,17 +126,28 @@ static const ClBinding CL_BINDINGS[] = {
     {'k', cl_line_back},  {CL_SPECIAL | CL_SCAN_UP, cl_line_back},
     {'g', cl_goto_start}, {CL_SPECIAL | CL_SCAN_HOME, cl_goto_start},
     {'G', cl_goto_end},   {CL_SPECIAL | CL_SCAN_END, cl_goto_end},
-    {'r', cl_repaint},
+    {'r', cl_repaint},    {'%', cl_goto_percent},
 };
+
+static int cl_add_digit(int key) {
+    if (key < '0' || key > '9') return 0;
+    int digit = key - '0';
+    int n = cl_count < 0 ? 0 : cl_count;
+    cl_count = n > (INT_MAX - digit) / 10 ? INT_MAX : n * 10 + digit;
+    return 1;
+}
 
 static void cl_dispatch(int key) {
     if (key == 'q') quit_program(0);
+    if (cl_add_digit(key)) return;
     for (const ClBinding& b : CL_BINDINGS) {
         if (b.key != key) continue;
         cl_clear_for_action();
         b.run();
+        cl_count = -1;
         return;
     }
+    cl_count = -1;
     con_bell();
 }
 
@@ -121,7 +160,14 @@ static void cl_prompt() {
         con_clear_eol();
     }
     rows_written = 0;
-    out_putc(':');
+    std::string prompt = prompt_current();
+    if (prompt.empty()) {
+        out_putc(':');
+    } else {
+        con_attr_on(CA_STANDOUT);
+        out_puts_outside(prompt.c_str());
+        con_attr_off();
+    }
     con_clear_eol();
 }
 

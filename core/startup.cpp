@@ -12,6 +12,7 @@
 
 #include "commands/command_loop.h"
 #include "commands/history.h"
+#include "commands/key_file.h"
 #include "commands/key_tables.h"
 #include "commands/prompt.h"
 #include "core/keyboard.h"
@@ -61,7 +62,8 @@ void* alloc_or_die(size_t count, size_t size) {
 }
 
 const char* skip_blanks(const char* text) {
-    while (*text == ' ' || *text == '\t') text++;
+    while (*text == ' ' || *text == '\t')
+        text++;
     return text;
 }
 
@@ -86,11 +88,26 @@ static void startup_standard_descriptors() {
     }
 }
 
-static bool startup_is_set(const char* value) { return value != nullptr && *value != 0; }
+static bool startup_is_set(const char* value) {
+    return value != nullptr && *value != 0;
+}
 
 static void startup_read_options_variable() {
-    const char* value = env_var_value(more_mode ? "MORE" : "JORP");
-    if (value != nullptr) opt_scan(std::string(value).c_str());
+    opt_scan(env_var_value(more_mode ? "MORE" : "JORP"));
+}
+
+static void startup_help_first() {
+    help_at_start = 1;
+}
+
+// The option handlers sit below the command loop, the prompts, the key
+// files and start-up, and reach them through these hooks.
+static void startup_wire_options() {
+    opt_hooks.push_keys = push_back_keys;
+    opt_hooks.prompt_template = prompt_template_slot;
+    opt_hooks.read_key_file = keyfile_read;
+    opt_hooks.help_first = startup_help_first;
+    opt_handlers_register();
 }
 
 // Returns the index of the first file name in argv.
@@ -114,7 +131,8 @@ static void startup_choose_editor() {
     if (startup_is_set(edit_prompt)) {
         editor_prompt = edit_prompt;
     } else {
-        editor_prompt = strcasecmp(editor_command.c_str(), "edit") == 0 ? "%E %f" : "%E ?lm+%lm. %f";
+        editor_prompt =
+            strcasecmp(editor_command.c_str(), "edit") == 0 ? "%E %f" : "%E ?lm+%lm. %f";
     }
 }
 
@@ -170,6 +188,7 @@ void startup_main(int argc, char** argv) {
     cs_startup();
     la_init();
     history_load();
+    startup_wire_options();
     opt_table_init();
     search_state_reset();
     if (invoked_name == "more") more_mode = 1;

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "commands/key_tables.h"
-#include "options/option_handlers.h"
 #include "terminal/console.h"
 
 int more_mode = 0;
@@ -14,116 +13,315 @@ int opt_search_skip_screen, opt_buffers, opt_auto_buffers, opt_clear_screen, opt
     opt_quit_at_eof, opt_force, opt_quit_if_one_screen, opt_hilite_search, opt_max_back_scroll,
     opt_ignore_case, opt_status_column, opt_quit_on_intr, opt_use_jorpopen, opt_long_prompt,
     opt_line_numbers, opt_quiet, opt_raw_control_chars, opt_squeeze_blank_lines,
-    opt_chop_long_lines, opt_underline_special, opt_hilite_unread, opt_no_init,
-    opt_max_forw_scroll, opt_window, opt_tilde, opt_no_keypad, opt_old_bot, opt_follow_name;
+    opt_chop_long_lines, opt_underline_special, opt_hilite_unread, opt_no_init, opt_max_forw_scroll,
+    opt_window, opt_tilde, opt_no_keypad, opt_old_bot, opt_follow_name;
 
 constexpr int S = OPT_SWITCH, T3 = OPT_THREEWAY, I = OPT_INTEGER, T = OPT_TEXT, A = OPT_ACTION;
 constexpr int R = OPT_REDRAW, F = OPT_FIXED, H = OPT_HILITE, U = OPT_UNSHOWN, K = OPT_START_HOOK;
 
 const OptionSpec option_table[] = {
-    {'a', {"search-skip-screen"}, T3, 2, &opt_search_skip_screen, nullptr,
+    {'a',
+     {"search-skip-screen"},
+     T3,
+     2,
+     &opt_search_skip_screen,
      {"Search includes displayed screen", "Search skips displayed screen",
       "Search includes all of displayed screen"}},
-    {'b', {"buffers"}, I | K, 64, &opt_buffers, opt_buffers_handler,
+    {'b',
+     {"buffers"},
+     I | K,
+     64,
+     &opt_buffers,
      {"Max buffer space per file (K): ", "Max buffer space per file: %dK"}},
-    {'B', {"auto-buffers"}, S, 1, &opt_auto_buffers, nullptr,
+    {'B',
+     {"auto-buffers"},
+     S,
+     1,
+     &opt_auto_buffers,
      {"Don't automatically allocate buffers", "Automatically allocate buffers when needed"}},
-    {'c', {"clear-screen"}, T3, 0, &opt_clear_screen, nullptr,
+    {'c',
+     {"clear-screen"},
+     T3,
+     0,
+     &opt_clear_screen,
      {"Repaint by scrolling from bottom of screen", "Repaint by painting from top of screen",
       "Repaint by painting from top of screen"}},
-    {'d', {"dumb"}, S | F, 0, &opt_dumb, nullptr,
-     {"Assume intelligent terminal", "Assume dumb terminal"}},
-    {'D', {"color"}, T | R | U, 0, nullptr, opt_color_handler,
-     {"color desc: ", "Ddknsu0123456789."}},
-    {'e', {"quit-at-eof"}, T3, 0, &opt_quit_at_eof, nullptr,
+    {'d', {"dumb"}, S | F, 0, &opt_dumb, {"Assume intelligent terminal", "Assume dumb terminal"}},
+    {'D', {"color"}, T | R | U, 0, nullptr, {"color desc: ", "Ddknsu0123456789."}},
+    {'e',
+     {"quit-at-eof"},
+     T3,
+     0,
+     &opt_quit_at_eof,
      {"Don't quit at end-of-file", "Quit at end-of-file", "Quit immediately at end-of-file"}},
-    {'f', {"force"}, S, 0, &opt_force, nullptr,
-     {"Open only regular files", "Open even non-regular files"}},
-    {'F', {"quit-if-one-screen"}, S, 0, &opt_quit_if_one_screen, nullptr,
+    {'f', {"force"}, S, 0, &opt_force, {"Open only regular files", "Open even non-regular files"}},
+    {'F',
+     {"quit-if-one-screen"},
+     S,
+     0,
+     &opt_quit_if_one_screen,
      {"Don't quit if end-of-file on first screen", "Quit if end-of-file on first screen"}},
-    {'g', {"hilite-search"}, T3 | H, 2, &opt_hilite_search, nullptr,
+    {'g',
+     {"hilite-search"},
+     T3 | H,
+     2,
+     &opt_hilite_search,
      {"Don't highlight search matches", "Highlight matches for previous search only",
       "Highlight all matches for previous search pattern"}},
-    {'h', {"max-back-scroll"}, I, -1, &opt_max_back_scroll, nullptr,
+    {'h',
+     {"max-back-scroll"},
+     I,
+     -1,
+     &opt_max_back_scroll,
      {"Backwards scroll limit: ", "Backwards scroll limit is %d lines"}},
-    {'i', {"ignore-case"}, T3 | H, 0, &opt_ignore_case, opt_ignore_case_handler,
+    {'i',
+     {"ignore-case"},
+     T3 | H,
+     0,
+     &opt_ignore_case,
      {"Case is significant in searches", "Ignore case in searches",
       "Ignore case in searches and in patterns"}},
-    {'j', {"jump-target"}, T, 0, nullptr, opt_jump_target_handler,
-     {"Target line: ", "0123456789.-"}},
-    {'J', {"status-column"}, S | R, 0, &opt_status_column, nullptr,
+    {'j', {"jump-target"}, T, 0, nullptr, {"Target line: ", "0123456789.-"}},
+    {'J',
+     {"status-column"},
+     S | R,
+     0,
+     &opt_status_column,
      {"Don't display a status column", "Display a status column"}},
-    {'k', {"jorpkey-file"}, T | F | U, 0, nullptr, opt_key_file_handler, {}},
-    {'K', {"quit-on-intr"}, S, 0, &opt_quit_on_intr, nullptr,
+    {'k', {"jorpkey-file"}, T | F | U, 0, nullptr, {}},
+    {'K',
+     {"quit-on-intr"},
+     S,
+     0,
+     &opt_quit_on_intr,
      {"Interrupt (ctrl-C) returns to prompt", "Interrupt (ctrl-C) exits jorp"}},
-    {'L', {"no-jorpopen"}, S, 1, &opt_use_jorpopen, nullptr,
+    {'L',
+     {"no-jorpopen"},
+     S,
+     1,
+     &opt_use_jorpopen,
      {"Don't use the JORPOPEN filter", "Use the JORPOPEN filter"}},
-    {'m', {"long-prompt"}, T3, 0, &opt_long_prompt, nullptr,
+    {'m',
+     {"long-prompt"},
+     T3,
+     0,
+     &opt_long_prompt,
      {"Short prompt", "Medium prompt", "Long prompt"}},
-    {'n', {"line-numbers"}, T3 | R, 1, &opt_line_numbers, nullptr,
+    {'n',
+     {"line-numbers"},
+     T3 | R,
+     1,
+     &opt_line_numbers,
      {"Don't use line numbers", "Use line numbers", "Constantly display line numbers"}},
-    {'o', {"log-file"}, T, 0, nullptr, opt_log_file_handler, {"log file: "}},
-    {'O', {"LOG-FILE"}, T, 0, nullptr, opt_log_file_force_handler, {"Log file: "}},
-    {'p', {"pattern"}, T | F | U, 0, nullptr, opt_pattern_handler, {}},
-    {'P', {"prompt"}, T, 0, nullptr, opt_prompt_handler, {"prompt: "}},
-    {'q', {"quiet", "silent"}, T3, 0, &opt_quiet, nullptr,
+    {'o', {"log-file"}, T, 0, nullptr, {"log file: "}},
+    {'O', {"LOG-FILE"}, T, 0, nullptr, {"Log file: "}},
+    {'p', {"pattern"}, T | F | U, 0, nullptr, {}},
+    {'P', {"prompt"}, T, 0, nullptr, {"prompt: "}},
+    {'q',
+     {"quiet", "silent"},
+     T3,
+     0,
+     &opt_quiet,
      {"Ring the bell for errors AND at eof/bof", "Ring the bell for errors but not at eof/bof",
       "Never ring the bell"}},
-    {'r', {"raw-control-chars"}, T3 | R, 0, &opt_raw_control_chars, nullptr,
+    {'r',
+     {"raw-control-chars"},
+     T3 | R,
+     0,
+     &opt_raw_control_chars,
      {"Display control characters as ^X", "Display control characters directly",
       "Display control characters directly, processing ANSI sequences"}},
-    {'s', {"squeeze-blank-lines"}, S | R, 0, &opt_squeeze_blank_lines, nullptr,
+    {'s',
+     {"squeeze-blank-lines"},
+     S | R,
+     0,
+     &opt_squeeze_blank_lines,
      {"Display all blank lines", "Squeeze multiple blank lines"}},
-    {'S', {"chop-long-lines"}, S | R, 0, &opt_chop_long_lines, nullptr,
+    {'S',
+     {"chop-long-lines"},
+     S | R,
+     0,
+     &opt_chop_long_lines,
      {"Fold long lines", "Chop long lines"}},
-    {'t', {"tag"}, T | U, 0, nullptr, opt_tag_handler, {"tag: "}},
-    {'T', {"tag-file"}, T, 0, nullptr, opt_tag_file_handler, {"tags file: "}},
-    {'u', {"underline-special"}, T3 | R, 0, &opt_underline_special, nullptr,
+    {'t', {"tag"}, T | U, 0, nullptr, {"tag: "}},
+    {'T', {"tag-file"}, T, 0, nullptr, {"tags file: "}},
+    {'u',
+     {"underline-special"},
+     T3 | R,
+     0,
+     &opt_underline_special,
      {"Display underlined text in underline mode", "Backspaces cause overstrike",
       "Print backspace as ^H"}},
-    {'V', {"version"}, A, 0, nullptr, opt_version_handler, {}},
-    {'w', {"hilite-unread"}, T3 | R, 0, &opt_hilite_unread, nullptr,
+    {'V', {"version"}, A, 0, nullptr, {}},
+    {'w',
+     {"hilite-unread"},
+     T3 | R,
+     0,
+     &opt_hilite_unread,
      {"Don't highlight first unread line", "Highlight first unread line after forward-screen",
       "Highlight first unread line after any forward movement"}},
-    {'x', {"tabs"}, T | R, 0, nullptr, opt_tabs_handler, {"Tab stops: ", "0123456789,"}},
-    {'X', {"no-init"}, S | F, 0, &opt_no_init, nullptr,
+    {'x', {"tabs"}, T | R, 0, nullptr, {"Tab stops: ", "0123456789,"}},
+    {'X',
+     {"no-init"},
+     S | F,
+     0,
+     &opt_no_init,
      {"Send init/deinit strings to terminal", "Don't use init/deinit strings"}},
-    {'y', {"max-forw-scroll"}, I, -1, &opt_max_forw_scroll, nullptr,
+    {'y',
+     {"max-forw-scroll"},
+     I,
+     -1,
+     &opt_max_forw_scroll,
      {"Forward scroll limit: ", "Forward scroll limit is %d lines"}},
-    {'z', {"window"}, I, -1, &opt_window, nullptr,
+    {'z',
+     {"window"},
+     I,
+     -1,
+     &opt_window,
      {"Scroll window size: ", "Scroll window size is %d lines"}},
-    {'"', {"quotes"}, T, 0, nullptr, opt_quotes_handler, {"quotes: "}},
-    {'~', {"tilde"}, S | R, 1, &opt_tilde, nullptr,
+    {'"', {"quotes"}, T, 0, nullptr, {"quotes: "}},
+    {'~',
+     {"tilde"},
+     S | R,
+     1,
+     &opt_tilde,
      {"Don't show tildes after end of file", "Show tildes after end of file"}},
-    {'?', {"help"}, A, 0, nullptr, opt_help_handler, {}},
-    {'#', {"shift"}, T, 0, nullptr, opt_shift_handler,
-     {"Horizontal shift: ", "0123456789."}},
-    {OPT_NO_LETTER, {"no-keypad"}, S | F, 0, &opt_no_keypad, nullptr,
+    {'?', {"help"}, A, 0, nullptr, {}},
+    {'#', {"shift"}, T, 0, nullptr, {"Horizontal shift: ", "0123456789."}},
+    {OPT_NO_LETTER,
+     {"no-keypad"},
+     S | F,
+     0,
+     &opt_no_keypad,
      {"Use keypad mode", "Don't use keypad mode"}},
-    {OPT_NO_LETTER, {"old-bot"}, S, 0, &opt_old_bot, nullptr,
+    {OPT_NO_LETTER,
+     {"old-bot"},
+     S,
+     0,
+     &opt_old_bot,
      {"Use new bottom of screen behavior", "Use old bottom of screen behavior"}},
-    {OPT_NO_LETTER, {"follow-name"}, S, 0, &opt_follow_name, nullptr,
+    {OPT_NO_LETTER,
+     {"follow-name"},
+     S,
+     0,
+     &opt_follow_name,
      {"F command follows file descriptor", "F command follows file name"}},
-    {0, {}, 0, 0, nullptr, nullptr, {}},
+    {0, {}, 0, 0, nullptr, {}},
 };
+
+constexpr int OPT_ROWS = sizeof(option_table) / sizeof(option_table[0]) - 1;
+
+// The handlers live with the option parser, above the table; they register
+// themselves here once, before the table is first initialised. Being wiring
+// rather than state, they survive opt_table_init.
+static OptionHandler opt_handlers[OPT_ROWS];
+
+static int opt_row_index(const OptionSpec* o) {
+    return static_cast<int>(o - option_table);
+}
+
+void opt_set_handler(char letter, OptionHandler handler) {
+    for (const OptionSpec* o = option_table; o->letter != 0; o++) {
+        if (o->letter == letter) opt_handlers[opt_row_index(o)] = handler;
+    }
+}
+
+OptionHandler opt_handler(const OptionSpec* o) {
+    return o == nullptr ? nullptr : opt_handlers[opt_row_index(o)];
+}
 
 void opt_table_init() {
     const char* is_more = env_var_value("JORP_IS_MORE");
     more_mode = is_more != nullptr && *is_more != 0;
     for (const OptionSpec* o = option_table; o->letter != 0; o++) {
         if (o->value) *o->value = o->default_value;
-        if ((o->kind_flags & OPT_START_HOOK) && o->handler) o->handler(HOOK_START, nullptr);
+        OptionHandler handler = opt_handler(o);
+        if ((o->kind_flags & OPT_START_HOOK) && handler) handler(HOOK_START, nullptr);
     }
 }
 
-int opt_set_value(const char* long_name, int value) {
+int opt_kind(const OptionSpec* o) {
+    return o->kind_flags & OPT_KIND_MASK;
+}
+
+const OptionSpec* opt_find_letter(int c) {
     for (const OptionSpec* o = option_table; o->letter != 0; o++) {
-        if (o->value == nullptr || std::strcmp(o->long_names[0], long_name) != 0) continue;
-        *o->value = value;
-        if (o->handler) o->handler(HOOK_START, nullptr);
-        return 0;
+        // ^A typed after "-" is no name of the options without a letter.
+        if (o->letter == OPT_NO_LETTER) continue;
+        if (o->letter == c) return o;
+        if (opt_kind(o) == OPT_THREEWAY && o->letter - 32 == c) return o;
     }
-    return 1;
+    return nullptr;
+}
+
+static bool opt_is_upper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+static bool opt_is_lower(char c) {
+    return c >= 'a' && c <= 'z';
+}
+static char opt_lowered(char c) {
+    return opt_is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+int opt_prefix_len(const char* typed, const char* name, int fold) {
+    int i = 0;
+    for (; name[i] != 0; i++) {
+        char t = typed[i];
+        if (fold) {
+            if (i == 0 && opt_is_lower(t)) return -1;
+            t = opt_lowered(t);
+        }
+        char n = i > 0 ? opt_lowered(name[i]) : name[i];
+        if (t != n) break;
+    }
+    return i;
+}
+
+namespace {
+// The best long-name match so far while the table is walked.
+struct OptLongMatch {
+    int length = 0;
+    bool exact = false;
+    bool ambiguous = false;
+    const OptionSpec* row = nullptr;
+    const char* name = nullptr;
+};
+} // namespace
+
+// One comparison of the typed text with one name; false when the name does
+// not fit the typed word at all.
+static bool opt_try_name(const char* typed, const OptionSpec* o, const char* name, int fold,
+                         OptLongMatch* best) {
+    int len = opt_prefix_len(typed, name, fold);
+    if (len <= 0) return false;
+    char after = typed[len];
+    if (opt_is_lower(after) || opt_is_upper(after) || after == '-') return false;
+    if (len == best->length && !best->exact) {
+        best->ambiguous = true;
+    } else if (len > best->length) {
+        *best = OptLongMatch{len, name[len] == 0, false, o, name};
+    }
+    return true;
+}
+
+const OptionSpec* opt_find_long(const char** cursor, const char** name, int* ambiguous) {
+    OptLongMatch best;
+    for (const OptionSpec* o = option_table; o->letter != 0; o++) {
+        for (const char* const* n = o->long_names; *n != nullptr; n++) {
+            // A three-way name is also tried folded: its upper-case spelling
+            // selects the upper-case letter.
+            if (opt_try_name(*cursor, o, *n, 0, &best) && opt_kind(o) != OPT_THREEWAY) continue;
+            opt_try_name(*cursor, o, *n, 1, &best);
+        }
+    }
+    if (best.ambiguous) {
+        if (ambiguous) *ambiguous = 1;
+        return nullptr;
+    }
+    if (name) *name = best.name;
+    *cursor += best.length;
+    return best.row;
 }
 
 int opt_eof_quit_mode() {
@@ -131,4 +329,6 @@ int opt_eof_quit_mode() {
     return opt_quit_at_eof == 0 ? 2 : 1;
 }
 
-int opt_window_lines() { return opt_window > 0 ? opt_window : screen_height + opt_window; }
+int opt_window_lines() {
+    return opt_window > 0 ? opt_window : screen_height + opt_window;
+}

@@ -7,11 +7,17 @@ void hilite_list_clear() {}
 FilePos unread_mark_start = NO_POS;
 FilePos unread_mark_end = NO_POS;
 
-int filter_active() { return 0; }
+int filter_active() {
+    return 0;
+}
 void hilite_precompute(FilePos, FilePos, int) {}
 int range_is_highlighted(FilePos, FilePos, int, int* found) {
     if (found != nullptr) *found = 0;
     return 0;
 }
-int line_hidden_by_filter(FilePos) { return 0; }
+int line_hidden_by_filter(FilePos) {
+    return 0;
+}
 void hilite_redraw_screen(int) {}
+void hilite_settings_changed() {}
+void search_case_changed() {}

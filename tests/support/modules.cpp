@@ -14,6 +14,8 @@
 #include "input/file_list.h"
 #include "input/file_names.h"
 #include "input/open_file.h"
+#include "options/option_handlers.h"
+#include "options/option_parse.h"
 #include "options/option_table.h"
 #include "search/search.h"
 #include "terminal/console.h"
@@ -29,6 +31,9 @@ void reset_modules() {
     names_init();
     in_init();
     open_init();
+    opt_handlers_register();
+    opt_handlers_init();
+    opt_parse_init();
     opt_table_init();
     cs_init();
     cs_select_named("ascii", 1);
