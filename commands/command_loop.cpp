@@ -18,6 +18,7 @@
 #include "display/position_table.h"
 #include "display/scroll.h"
 #include "input/buffer.h"
+#include "input/file_list.h"
 #include "input/open_file.h"
 #include "options/option_table.h"
 #include "terminal/console.h"
@@ -151,10 +152,19 @@ static void cl_dispatch(int key) {
     con_bell();
 }
 
+// -E and -F end jorp as soon as the last file's end (for -F: the whole of
+// it) is on the screen.
+static void cl_quit_at_end() {
+    if ((in_flags() & IN_HELP) || filelist_next(cur_entry) != nullptr) return;
+    if (opt_eof_quit_mode() == 2 && sc_end_shown()) quit_program(0);
+    if (opt_quit_if_one_screen && sc_all_shown()) quit_program(0);
+}
+
 // The screen made current, and the prompt on the bottom row (after rows
 // just written the cursor is already there).
 static void cl_prompt() {
     prepare_display();
+    cl_quit_at_end();
     if (!rows_written) {
         con_lower_left();
         con_clear_eol();
