@@ -11,9 +11,9 @@
 #include <string>
 
 #include "commands/command_loop.h"
-#include "display/charset.h"
+#include "text/charset.h"
 #include "display/line_assembly.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
 
 struct BenchCase {

@@ -12,15 +12,16 @@
 #include <vector>
 
 #include "commands/prompt.h"
-#include "core/keyboard.h"
-#include "core/startup.h"
+#include "terminal/keyboard.h"
+#include "base/process.h"
 #include "display/jump.h"
 #include "display/position_table.h"
 #include "display/scroll.h"
+#include "terminal/repaint.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
-#include "input/open_file.h"
-#include "options/option_table.h"
+#include "commands/open_file.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
 
@@ -91,10 +92,10 @@ static void cl_clear_for_action() {
 }
 
 static void cl_page_forw() {
-    sc_forward(opt_window_lines(), 0, 1);
+    sc_forward(sc_window_lines(), 0, 1);
 }
 static void cl_page_back() {
-    sc_backward(opt_window_lines(), 0, 1);
+    sc_backward(sc_window_lines(), 0, 1);
 }
 static void cl_line_forw() {
     sc_forward(1, 0, 0);

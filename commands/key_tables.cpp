@@ -2,8 +2,4 @@
 // exist: no tables are loaded and variables come from the environment.
 #include "commands/key_tables.h"
 
-#include <cstdlib>
-
-const char* env_var_value(const char* name) { return std::getenv(name); }
-
 void keytab_init() {}

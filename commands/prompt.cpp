@@ -5,7 +5,7 @@
 #include "commands/prompt.h"
 
 #include "options/option_handlers.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 
 std::string prompt_templates[3];
 std::string status_template;

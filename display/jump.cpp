@@ -5,8 +5,8 @@
 // near the start to fill them. The scrolling itself is display/scroll.cpp.
 #include "display/jump.h"
 
-#include "core/keyboard.h"
-#include "core/os_services.h"
+#include "terminal/keyboard.h"
+#include "base/os_services.h"
 #include "display/line_numbers.h"
 #include "display/line_reader.h"
 #include "display/position_table.h"
@@ -14,10 +14,11 @@
 #include "input/buffer.h"
 #include "navigation/marks.h"
 #include "options/option_handlers.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "search/search.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
+#include "terminal/repaint.h"
 
 static bool jp_interrupted() { return (pending_events & PENDING_ABORT_MASK) != 0; }
 
@@ -41,7 +42,7 @@ static bool jp_above_screen(FilePos pos, int idx, FilePos top) {
         con_home();
     else
         con_clear();
-    repaint_pending = 0;
+    repaint_done();
     pt_push_top(p);
     sc_back(screen_height - 1, p, 1, 0);
     return true;
@@ -72,7 +73,7 @@ static bool jp_below_top(FilePos pos, int idx, FilePos after) {
     }
     mark_set_last();
     deferred_repaint = 0;
-    repaint_pending = 0;
+    repaint_done();
     sc_forw(screen_height - 1, start, 1, 0, start == NO_POS ? idx - k : 0);
     return false;
 }

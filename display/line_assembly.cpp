@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "commands/command_loop.h"
-#include "commands/key_tables.h"
-#include "core/startup.h"
-#include "display/charset.h"
+#include "base/environment.h"
+#include "base/process.h"
+#include "text/charset.h"
 #include "display/line_numbers.h"
 #include "options/option_handlers.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "search/search.h"
 #include "terminal/console.h"
 

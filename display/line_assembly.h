@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // One cell of the finished row: the byte to send and its attribute.
 struct LaCell {

@@ -9,14 +9,15 @@
 #include <cstring>
 #include <ctime>
 
-#include "core/keyboard.h"
-#include "core/os_services.h"
+#include "terminal/keyboard.h"
+#include "base/os_services.h"
 #include "display/position_table.h"
 #include "display/scroll.h"
 #include "input/buffer.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
+#include "terminal/repaint.h"
 
 // A progress check reads the clock after this many lines (or blocks).
 constexpr int LN_PROGRESS_STEP = 100;
@@ -369,7 +370,7 @@ LineNo ln_of_row(int row) {
 }
 
 void ln_turn_off() {
-    if (opt_line_numbers == 2) repaint_pending = 1;
+    if (opt_line_numbers == 2) repaint_request(1);
     opt_line_numbers = 0;
     report_error("Line numbers turned off");
 }

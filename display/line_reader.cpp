@@ -15,13 +15,13 @@
 #include <map>
 
 #include "commands/command_loop.h"
-#include "core/keyboard.h"
-#include "display/charset.h"
+#include "terminal/keyboard.h"
+#include "text/charset.h"
 #include "display/line_assembly.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "options/option_handlers.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "search/search.h"
 #include "terminal/console.h"
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Builds the row that starts at pos; the start of the next row, or NO_POS
 // (null row) at the end of the input, on a read error or an interrupt.

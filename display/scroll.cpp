@@ -6,24 +6,24 @@
 // from the line reader and reach the screen through out_line.
 #include "display/scroll.h"
 
-#include "core/startup.h"
+#include "base/process.h"
 #include "display/jump.h"
 #include "display/line_assembly.h"
 #include "display/line_numbers.h"
 #include "display/line_reader.h"
 #include "display/position_table.h"
 #include "input/buffer.h"
-#include "input/open_file.h"
+#include "commands/open_file.h"
 #include "options/option_handlers.h"
 #include "options/option_parse.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
+#include "terminal/repaint.h"
 
 // Backward moves scroll row by row up to this many rows without -c and -h.
 constexpr int SC_BACK_LIMIT_DEFAULT = 10000;
 
-int repaint_pending = 0;
 int deferred_repaint = 0;
 int rows_written = 0;
 // Only until the first forward display: no "...skipping...", and the tilde
@@ -31,7 +31,7 @@ int rows_written = 0;
 static int sc_first_screen = 1;
 
 void sc_init() {
-    repaint_pending = 0;
+    repaint_done();
     deferred_repaint = 0;
     rows_written = 0;
     sc_first_screen = 1;
@@ -199,3 +199,5 @@ void sc_backward(int n, int force, int only_last) {
     else
         sc_back(n, pos, force, only_last);
 }
+
+int sc_window_lines() { return opt_window > 0 ? opt_window : screen_height + opt_window; }

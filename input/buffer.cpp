@@ -20,16 +20,17 @@
 
 #include "commands/help_text.h"
 #include "commands/prompt.h"
-#include "core/keyboard.h"
-#include "core/os_services.h"
-#include "core/startup.h"
+#include "terminal/keyboard.h"
+#include "base/os_services.h"
+#include "base/process.h"
 #include "display/scroll.h"
 #include "input/file_list.h"
 #include "input/file_names.h"
-#include "input/open_file.h"
-#include "options/option_table.h"
+#include "commands/open_file.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
+#include "terminal/repaint.h"
 
 constexpr int IN_FOLLOW_WAIT_MS = 100;
 // The follow wait is cut into slices so that an interrupt flag set without
@@ -293,7 +294,7 @@ static int in_reached_end(InputState* s, FilePos p, bool* announced) {
             report_notice("%s", {prompt_wait_text()});
         }
         if (opt_follow_name && in_file_replaced(s)) {
-            repaint_pending = 2;
+            repaint_request(2);
             return 1;
         }
     }

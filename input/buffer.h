@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "core/types.h"
+#include "base/types.h"
 
 constexpr int IN_BLOCK_SIZE = 8192;
 constexpr int IN_HASH_SIZE = 64;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/startup.h"
+#include "base/process.h"
 #include "navigation/marks.h"
 
 const char* const HELP_FILE_NAME = "@/\\jorp/\\help/\\file/\\@";

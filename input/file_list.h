@@ -2,7 +2,7 @@
 // The ordered list of input files: names as stored (shell-quoted), where the
 // user was in each, and the buffered-input state that outlives a switch.
 
-#include "core/types.h"
+#include "base/types.h"
 
 struct InputState;
 

@@ -14,14 +14,14 @@
 #include <cstring>
 #include <vector>
 
-#include "commands/key_tables.h"
-#include "core/os_services.h"
-#include "core/startup.h"
-#include "display/charset.h"
+#include "base/environment.h"
+#include "base/os_services.h"
+#include "base/process.h"
+#include "text/charset.h"
 #include "display/line_assembly.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 
 // Everything /bin/sh treats specially, so that a backslash before each of
 // them makes the shell read the name back unchanged.

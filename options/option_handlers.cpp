@@ -9,44 +9,34 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/startup.h"
+#include "base/process.h"
 #include "display/jump.h"
 #include "input/buffer.h"
 #include "input/file_names.h"
-#include "input/open_file.h"
 #include "navigation/tags.h"
 #include "options/option_parse.h"
-#include "options/option_table.h"
-#include "platform/terminal.h"
+#include "platform/fd_io.h"
 #include "search/search.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
 
 constexpr const char* OPT_VERSION = "444";
 
-int jump_target_line = 0;
 int jump_target_fraction = -1;
 int shift_columns = 0;
 int shift_fraction = -1;
-std::string start_tag;
-std::string tags_file_name = "tags";
-int tab_stops[OPT_TAB_STOPS_MAX] = {0};
-int tab_stop_count = 1;
-int tab_interval = 8;
 
-OptionHooks opt_hooks;
+static OptionHooks opt_hooks;
+
+void opt_set_hooks(const OptionHooks& hooks) {
+    opt_hooks = hooks;
+}
 
 void opt_handlers_init() {
-    jump_target_line = 0;
     jump_target_fraction = -1;
     shift_columns = 0;
     shift_fraction = -1;
-    start_tag.clear();
-    tags_file_name = "tags";
-    for (int& stop : tab_stops)
-        stop = 0;
-    tab_stop_count = 1;
-    tab_interval = 8;
 }
 
 static void opt_buffers_handler(int hook, const char*) {
@@ -186,32 +176,40 @@ static std::string opt_quoted(const char* name) {
     return quote_for_shell(name, &quoted) ? quoted : std::string(name);
 }
 
+static const char* opt_log_name() {
+    return opt_hooks.log_name != nullptr ? opt_hooks.log_name->c_str() : "";
+}
+
+static void opt_set_log_name(std::string name) {
+    if (opt_hooks.log_name != nullptr) *opt_hooks.log_name = std::move(name);
+}
+
 static void opt_log_file_change(const char* text) {
     if (in_flags() & IN_SEEKABLE) return report_error("Input is not a pipe");
     if (log_fd >= 0) return report_error("Log file is already in use");
-    log_name = expand_names(skip_blanks(text));
-    logfile_open(log_name.c_str());
+    opt_set_log_name(expand_names(skip_blanks(text)));
+    if (opt_hooks.log_file_open != nullptr) opt_hooks.log_file_open(opt_log_name());
     log_sync();
 }
 
 static void opt_log_file_handler(int hook, const char* text) {
     if (secure_mode) return report_error("log file support is not available");
     if (hook == HOOK_START) {
-        log_name = opt_quoted(text);
+        opt_set_log_name(opt_quoted(text));
     } else if (hook == HOOK_SHOW) {
         if (log_fd < 0) return report_error("No log file");
-        report_error("Log file \"%s\"", {unquote_from_shell(log_name.c_str())});
+        report_error("Log file \"%s\"", {unquote_from_shell(opt_log_name())});
     } else {
         opt_log_file_change(text);
     }
 }
 
 static void opt_log_file_force_handler(int hook, const char* text) {
-    log_force_overwrite = 1;
+    if (opt_hooks.log_force_overwrite != nullptr) *opt_hooks.log_force_overwrite = 1;
     opt_log_file_handler(hook, text);
 }
 
-static void opt_push_keys(const char* keys) {
+void opt_push_keys(const char* keys) {
     if (opt_hooks.push_keys != nullptr) opt_hooks.push_keys(keys);
 }
 
@@ -255,12 +253,13 @@ static void opt_prompt_handler(int hook, const char* text) {
 
 static void opt_tag_change(const char* text) {
     if (secure_mode) return report_error("tags support is not available");
+    if (opt_hooks.hold_current == nullptr) return;
     tags_lookup(skip_blanks(text));
-    FileEntry* held = hold_current();
+    FileEntry* held = opt_hooks.hold_current();
     FilePos pos = NO_POS;
     if (tag_open_file() == 0) pos = tag_locate();
-    if (pos == NO_POS) return recover_after_failure(held);
-    release_entry(held);
+    if (pos == NO_POS) return opt_hooks.recover_after_failure(held);
+    opt_hooks.release_entry(held);
     jp_jump_to(pos, jump_target_line);
 }
 
@@ -280,7 +279,7 @@ static void opt_version_handler(int hook, const char*) {
     // Straight to standard output, whatever it is: "jorp -V | cat" prints
     // the version too, and nothing else touches the terminal.
     std::string line = std::string("jorp ") + OPT_VERSION + "\n";
-    term_write_all(1, line.data(), line.size());
+    fd_write_all(1, line.data(), line.size());
     quit_program(0);
 }
 
@@ -334,28 +333,28 @@ static void opt_quotes_handler(int hook, const char* text) {
 
 static void opt_help_handler(int hook, const char*) {
     if (hook != HOOK_START) return report_error("Use \"h\" for help");
-    if (opt_hooks.help_first != nullptr) opt_hooks.help_first();
+    help_at_start = 1;
 }
 
-namespace {
-struct OptHandlerRow {
-    char letter;
-    OptionHandler handler;
-};
-} // namespace
-
-static const OptHandlerRow OPT_HANDLERS[] = {
-    {'b', opt_buffers_handler},        {'D', opt_color_handler},
-    {'i', opt_ignore_case_handler},    {'j', opt_jump_target_handler},
-    {'k', opt_key_file_handler},       {'o', opt_log_file_handler},
-    {'O', opt_log_file_force_handler}, {'p', opt_pattern_handler},
-    {'P', opt_prompt_handler},         {'t', opt_tag_handler},
-    {'T', opt_tag_file_handler},       {'V', opt_version_handler},
-    {'x', opt_tabs_handler},           {'"', opt_quotes_handler},
-    {'?', opt_help_handler},           {'#', opt_shift_handler},
-};
-
-void opt_handlers_register() {
-    for (const OptHandlerRow& row : OPT_HANDLERS)
-        opt_set_handler(row.letter, row.handler);
+void opt_register_handlers() {
+    static const OptionHandler handlers[OH_COUNT] = {
+        nullptr,
+        opt_buffers_handler,
+        opt_color_handler,
+        opt_ignore_case_handler,
+        opt_jump_target_handler,
+        opt_key_file_handler,
+        opt_log_file_handler,
+        opt_log_file_force_handler,
+        opt_pattern_handler,
+        opt_prompt_handler,
+        opt_tag_handler,
+        opt_tag_file_handler,
+        opt_version_handler,
+        opt_tabs_handler,
+        opt_quotes_handler,
+        opt_help_handler,
+        opt_shift_handler,
+    };
+    opt_set_handlers(handlers);
 }

@@ -4,25 +4,15 @@
 
 #include <string>
 
-// Screen line on which jumps place their target (1 and 0 are the top line,
-// -1 the last text line, -2 the one above it ...), and the same given as
-// millionths of the screen height (-1: given as a line).
-extern int jump_target_line;
+struct FileEntry;
+
+// The jump target given as millionths of the screen height (-1: given as
+// a line; the line itself, jump_target_line, is with the table).
 extern int jump_target_fraction;
 // Columns one horizontal scroll moves (0: the command's own default), and
 // the same as millionths of the screen width (-1: given in columns).
 extern int shift_columns;
 extern int shift_fraction;
-// The tag named with -t at start-up; empty for none.
-extern std::string start_tag;
-extern std::string tags_file_name;
-
-// Tab stops of --tabs: explicit columns (entry 0 is always 0), how many
-// are valid, and the interval after the last one.
-constexpr int OPT_TAB_STOPS_MAX = 32;
-extern int tab_stops[OPT_TAB_STOPS_MAX];
-extern int tab_stop_count;
-extern int tab_interval;
 
 // The templates -P replaces, numbered for the prompt_template hook.
 constexpr int OPT_PROMPT_SHORT = 0;
@@ -33,8 +23,8 @@ constexpr int OPT_PROMPT_HELP = 4;
 constexpr int OPT_PROMPT_WAIT = 5;
 
 // What handlers need from the layers above the options (the command loop,
-// the prompts, the key files, start-up). Start-up sets them before any
-// option is parsed; a hook left null does nothing.
+// the prompts, the key files, file switching). Start-up hands them over
+// before any option is parsed; a hook left null does nothing.
 struct OptionHooks {
     // Keys run as commands before the keyboard is read (start-up commands).
     void (*push_keys)(const char* keys) = nullptr;
@@ -42,17 +32,27 @@ struct OptionHooks {
     std::string* (*prompt_template)(int which) = nullptr;
     // Reads a key file into the key tables; 0 when it was used.
     int (*read_key_file)(const char* path, int system) = nullptr;
-    // The help text goes first in the file list.
-    void (*help_first)() = nullptr;
+    // The log file: its stored name, whether -O forces overwriting, and the
+    // opening of a log file at run time.
+    std::string* log_name = nullptr;
+    int* log_force_overwrite = nullptr;
+    void (*log_file_open)(const char* name) = nullptr;
+    // File switching around the run-time -t.
+    FileEntry* (*hold_current)() = nullptr;
+    void (*recover_after_failure)(FileEntry* entry) = nullptr;
+    void (*release_entry)(FileEntry* entry) = nullptr;
 };
-extern OptionHooks opt_hooks;
+void opt_set_hooks(const OptionHooks& hooks);
+// Keys to run as commands before the keyboard is read: the start-up
+// commands of "+" and -p.
+void opt_push_keys(const char* keys);
 
 // Sets fg and bg from "fg[.bg]" (console colour numbers); without ".bg" the
 // background is that of normal text. Reports what is wrong with the text.
 void color_pair_parse(const char* text, int* fg, int* bg);
 
-// Registers every handler with its row of the option table; start-up does
-// it once, before opt_table_init.
-void opt_handlers_register();
+// Hands every handler to the option table; start-up does it once, before
+// opt_table_init.
+void opt_register_handlers();
 // The handlers' state back to its start (hooks stay).
 void opt_handlers_init();

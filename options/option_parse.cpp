@@ -9,13 +9,13 @@
 #include <cstring>
 #include <list>
 
-#include "core/startup.h"
-#include "display/charset.h"
-#include "display/scroll.h"
+#include "base/process.h"
 #include "options/option_handlers.h"
-#include "options/option_table.h"
 #include "search/search.h"
+#include "settings/option_table.h"
 #include "terminal/output.h"
+#include "terminal/repaint.h"
+#include "text/charset.h"
 
 std::string every_file_command;
 int start_command_given = 0;
@@ -122,11 +122,6 @@ char* opt_parse_text(char* text, const char** value, const char* name, const cha
     }
 }
 
-static void opt_call_handler(const OptionSpec* o, int hook, const char* text) {
-    OptionHandler handler = opt_handler(o);
-    if (handler != nullptr) handler(hook, text);
-}
-
 // The value a toggle gives: target (1, or 2 for the upper-case letter of a
 // three-way option) unless the value already is the target, then 0.
 static int opt_toggled(int from, int target) {
@@ -161,12 +156,8 @@ static char* opt_apply(const OptionSpec* o, char* p, int lower, int use_default,
             p = opt_parse_text(p, &text, name, o->texts[1]);
         }
     }
-    opt_call_handler(o, HOOK_START, text);
+    opt_run_handler(o, HOOK_START, text);
     return p;
-}
-
-static void opt_push_command(const char* keys) {
-    if (opt_hooks.push_keys != nullptr) opt_hooks.push_keys(keys);
 }
 
 // "+cmd" runs cmd on the first file, "++cmd" on every file opened.
@@ -177,7 +168,7 @@ static char* opt_scan_command(char* p) {
     if (command[0] == '+') {
         every_file_command = command + 1;
     } else {
-        opt_push_command(command);
+        opt_push_keys(command);
     }
     return p;
 }
@@ -231,10 +222,10 @@ static void opt_take_pending(char* text) {
         const char* cursor = text;
         *o->value = opt_parse_number(&cursor, opt_display_name(o), nullptr);
         // -b 32 as two arguments must reach the block cache as -b32 does.
-        opt_call_handler(o, HOOK_START, nullptr);
+        opt_run_handler(o, HOOK_START, nullptr);
         return;
     }
-    opt_call_handler(o, HOOK_START, text);
+    opt_run_handler(o, HOOK_START, text);
 }
 
 void opt_scan(const char* text) {
@@ -328,10 +319,8 @@ void opt_change(const OptionSpec* o, int lower, const char* value, int mode) {
         if (hilite) hilite_redraw_screen(0);
         if (opt_change_value(o, lower, value, m) != 0) return;
     }
-    opt_call_handler(o, m == CHANGE_SHOW ? HOOK_SHOW : HOOK_CHANGE, value);
+    opt_run_handler(o, m == CHANGE_SHOW ? HOOK_SHOW : HOOK_CHANGE, value);
     if (hilite) hilite_settings_changed();
     if (!(mode & CHANGE_QUIET)) opt_report_state(o);
-    // A pending reopen (2) stays asked for.
-    if (m != CHANGE_SHOW && (o->kind_flags & OPT_REDRAW) && repaint_pending == 0)
-        repaint_pending = 1;
+    if (m != CHANGE_SHOW && (o->kind_flags & OPT_REDRAW)) repaint_request(REPAINT_SCREEN);
 }

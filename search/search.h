@@ -1,7 +1,7 @@
 #pragma once
 // Searching, highlighting and the filter.
 
-#include "core/types.h"
+#include "base/types.h"
 
 void search_state_reset();
 // Forgets the matches recorded for the file being left.

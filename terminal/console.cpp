@@ -15,12 +15,12 @@
 #include <ctime>
 #include <string>
 
-#include "commands/key_tables.h"
-#include "core/startup.h"
-#include "display/charset.h"
+#include "base/environment.h"
+#include "base/process.h"
+#include "text/charset.h"
 #include "display/line_assembly.h"
 #include "display/position_table.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "platform/terminal.h"
 #include "terminal/output.h"
 

@@ -11,14 +11,15 @@
 #include <cstring>
 
 #include "commands/command_loop.h"
-#include "core/keyboard.h"
-#include "core/startup.h"
-#include "display/charset.h"
+#include "terminal/keyboard.h"
+#include "base/process.h"
+#include "text/charset.h"
 #include "display/line_assembly.h"
 #include "display/scroll.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "platform/terminal.h"
 #include "terminal/console.h"
+#include "terminal/repaint.h"
 
 constexpr int OUT_BUFFER_SIZE = 1024;
 constexpr unsigned char OUT_ESC = 0x1b;
@@ -57,7 +58,7 @@ static bool out_on_screen() {
 static void out_console(int from, int to) {
     if (to <= from) return;
     long n = con_write(out_buffer + from, static_cast<size_t>(to - from));
-    if (n < to - from) repaint_pending = 1;
+    if (n < to - from) repaint_request(1);
 }
 
 // Keeps out_buffer[from..out_fill) for the next flush: the sequence there
@@ -236,7 +237,7 @@ void out_flush() {
         // When standard output is not a terminal it carries the copied input
         // alone; messages never mix into it.
         long n = term_write_all(2, out_buffer, static_cast<size_t>(out_fill));
-        if (n < out_fill) repaint_pending = 1;
+        if (n < out_fill) repaint_request(1);
         out_fill = 0;
         return;
     }
@@ -371,7 +372,7 @@ int out_printf(const char* format, MsgArgs args) {
 
 void out_line() {
     if (pending_events & PENDING_INTERRUPT) {
-        repaint_pending = 1;
+        repaint_request(1);
         return;
     }
     for (size_t i = 0;; i++) {
@@ -410,7 +411,7 @@ void report_error(const char* format, MsgArgs args) {
     message_key();
     con_lower_left();
     con_clear_eol();
-    if (n + OUT_ERROR_SUFFIX >= screen_width) repaint_pending = 1;
+    if (n + OUT_ERROR_SUFFIX >= screen_width) repaint_request(1);
     out_flush();
 }
 

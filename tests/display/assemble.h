@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "commands/command_loop.h"
-#include "core/types.h"
-#include "display/charset.h"
+#include "base/types.h"
+#include "text/charset.h"
 #include "display/line_assembly.h"
 #include "display/line_numbers.h"
 #include "options/option_handlers.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
 
 struct LaSettings {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "commands/command_loop.h"
-#include "core/keyboard.h"
-#include "core/os_services.h"
-#include "core/startup.h"
-#include "display/charset.h"
+#include "terminal/keyboard.h"
+#include "base/os_services.h"
+#include "base/process.h"
+#include "text/charset.h"
 #include "display/jump.h"
 #include "display/line_assembly.h"
 #include "display/line_numbers.h"
@@ -25,13 +25,14 @@
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "options/option_handlers.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "search/search.h"
 #include "support/captured_fd.h"
 #include "support/run_jorp.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
 #include "support/modules.h"
+#include "terminal/repaint.h"
 
 namespace {
 
@@ -371,7 +372,7 @@ TEST_F(ScrollTest, PrepareDisplayPaintsFirstScreenThenRepaintsWhenAsked) {
     output();
     prepare_display();
     EXPECT_EQ(output(), "") << "nothing to do";
-    repaint_pending = 1;
+    repaint_request(1);
     prepare_display();
     std::string bytes = output();
     EXPECT_GT(count_of(bytes, "\033[2J"), 0u) << "a repaint paints from the top";

@@ -8,16 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "base/process.h"
 #include "commands/prompt.h"
-#include "core/startup.h"
 #include "display/scroll.h"
 #include "input/file_names.h"
 #include "options/option_handlers.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "support/captured_fd.h"
 #include "support/modules.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
+#include "terminal/repaint.h"
 
 namespace {
 
@@ -33,9 +34,10 @@ class OptionParseTest : public testing::Test {
         unsetenv("JORP_IS_MORE");
         reset_modules();
         prompt_init();
-        opt_hooks = OptionHooks{};
-        opt_hooks.push_keys = capture_keys;
-        opt_hooks.prompt_template = prompt_template_slot;
+        OptionHooks hooks;
+        hooks.push_keys = capture_keys;
+        hooks.prompt_template = prompt_template_slot;
+        opt_set_hooks(hooks);
         pushed_keys.clear();
         screen_height = 25;
         screen_width = 80;
@@ -189,11 +191,11 @@ TEST_F(OptionParseTest, ColoursOfMinusD) {
 }
 
 TEST_F(OptionParseTest, WindowLines) {
-    EXPECT_EQ(opt_window_lines(), 24);
+    EXPECT_EQ(sc_window_lines(), 24);
     opt_scan("-z10");
-    EXPECT_EQ(opt_window_lines(), 10);
+    EXPECT_EQ(sc_window_lines(), 10);
     opt_scan("-z-4");
-    EXPECT_EQ(opt_window_lines(), 21);
+    EXPECT_EQ(sc_window_lines(), 21);
 }
 
 TEST_F(OptionParseTest, NumbersAndFractions) {

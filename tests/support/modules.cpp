@@ -1,10 +1,13 @@
 // Every module's init, in the order start-up wires them.
 #include "support/modules.h"
 
-#include "core/keyboard.h"
-#include "core/os_services.h"
-#include "core/startup.h"
-#include "display/charset.h"
+#include "app/startup.h"
+
+#include "terminal/keyboard.h"
+#include "base/os_services.h"
+#include "base/environment.h"
+#include "base/process.h"
+#include "text/charset.h"
 #include "display/line_assembly.h"
 #include "display/line_numbers.h"
 #include "display/line_reader.h"
@@ -13,16 +16,18 @@
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "input/file_names.h"
-#include "input/open_file.h"
+#include "commands/open_file.h"
 #include "options/option_handlers.h"
 #include "options/option_parse.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "search/search.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
 
 void reset_modules() {
-    startup_init();
+    process_init();
+    env_init();
+    startup_register_hooks();
     out_init();
     con_init();
     kbd_init();
@@ -31,7 +36,6 @@ void reset_modules() {
     names_init();
     in_init();
     open_init();
-    opt_handlers_register();
     opt_handlers_init();
     opt_parse_init();
     opt_table_init();

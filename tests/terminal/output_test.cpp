@@ -7,14 +7,15 @@
 
 #include <climits>
 
-#include "core/keyboard.h"
-#include "core/startup.h"
-#include "display/charset.h"
+#include "terminal/keyboard.h"
+#include "base/process.h"
+#include "text/charset.h"
 #include "display/line_assembly.h"
 #include "display/scroll.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "support/captured_fd.h"
 #include "terminal/console.h"
+#include "terminal/repaint.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ TEST_F(OutputTest, RowCellsInTheirColours) {
 
 TEST_F(OutputTest, RowIsNotWrittenWhileAnInterruptIsPending) {
     assemble_row();
-    repaint_pending = 0;
+    repaint_done();
     pending_events = PENDING_INTERRUPT;
     out_line();
     out_flush();

@@ -12,9 +12,9 @@
 #include <cerrno>
 #include <thread>
 
-#include "core/keyboard.h"
-#include "core/os_services.h"
-#include "core/startup.h"
+#include "terminal/keyboard.h"
+#include "base/os_services.h"
+#include "base/process.h"
 #include "input/buffer.h"
 #include "support/run_jorp.h"
 #include "terminal/output.h"
@@ -83,6 +83,7 @@ TEST_F(OsServicesTest, TwentyOneEmptyKeyboardReadsEndTheProgram) {
     EXPECT_EXIT(
         {
             keyboard_fd = ended_pipe();
+            os_count_empty_reads_of(keyboard_fd);
             char byte;
             for (int i = 0; i < 20; i++)
                 if (read_with_interrupt(keyboard_fd, &byte, 1) != 0) _exit(3);
@@ -104,6 +105,7 @@ TEST_F(OsServicesTest, EmptyReadsOfFilesOrBetweenKeysDoNotEndTheProgram) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     keyboard_fd = fds[0];
+    os_count_empty_reads_of(keyboard_fd);
     int ended = ended_pipe();
     for (int round = 0; round < 3; round++) {
         ASSERT_EQ(write(fds[1], "k", 1), 1);
@@ -115,9 +117,6 @@ TEST_F(OsServicesTest, EmptyReadsOfFilesOrBetweenKeysDoNotEndTheProgram) {
         dup2(saved, keyboard_fd);
         close(saved);
     }
-    follow_active = 1;  // following, end of file is expected
-    dup2(ended, keyboard_fd);
-    for (int i = 0; i < 30; i++) ASSERT_EQ(read_with_interrupt(keyboard_fd, &byte, 1), 0);
 }
 
 namespace {

@@ -3,7 +3,7 @@
 // the handlers here are the only asynchronous code of jorp. They touch
 // pending_events, the terminal modes, the bell byte and the jump out of a
 // read in progress, nothing else.
-#include "core/keyboard.h"
+#include "terminal/keyboard.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,22 +12,22 @@
 #include <cerrno>
 #include <ctime>
 
-#include "core/os_services.h"
-#include "core/startup.h"
-#include "core/types.h"
+#include "base/os_services.h"
+#include "base/process.h"
+#include "base/types.h"
 #include "display/scroll.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "platform/key_decoder.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 #include "terminal/console.h"
+#include "terminal/repaint.h"
 
 // Bytes of an escape sequence count as one key only when they arrive within
 // this time of each other (a slow remote link included).
 constexpr int KBD_SEQUENCE_MS = 50;
 constexpr int KBD_SPECIAL_LEAD = 224;
 
-volatile sig_atomic_t pending_events = 0;
 int keyboard_fd = -1;
 int std_input_fd = 0;
 int erase_key = 8;
@@ -78,6 +78,7 @@ void kbd_open() {
     close(0);
     kbd_open_terminal();
     keyboard_fd = 0;
+    os_count_empty_reads_of(keyboard_fd);
     term_save_modes(keyboard_fd);
     kdec_set_chars(term_erase_char(), term_kill_char());
 }
@@ -247,7 +248,7 @@ void process_events() {
     int events = kbd_take_events();
     if (events & PENDING_REPAINT) {
         con_resume();
-        repaint_pending = 1;
+        repaint_request(1);
     }
     if (events & PENDING_INTERRUPT) {
         if (opt_quit_on_intr) quit_program(2);

@@ -3,7 +3,7 @@
 // wide: East Asian Width W or F; composing: Mn and Me; unprintable: Cc (but BS,
 // TAB, LF, CR, ESC), Cn, Cs, Co, Zl, Zp, Cf (but the soft hyphen and the
 // prepended concatenation marks) and everything past U+10FFFF.
-#include "display/charset.h"
+#include "text/charset.h"
 
 const CodeRange WIDE_RANGES[] = {
     {0x1100, 0x115F}, {0x231A, 0x231B}, {0x2329, 0x232A},

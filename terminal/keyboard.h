@@ -4,17 +4,8 @@
 // Ctrl-C as a pending event, and the terminal given back on Ctrl-Z,
 // SIGTERM and SIGHUP.
 
-#include <csignal>
+#include "base/events.h"
 
-// Ctrl-C was pressed.
-constexpr int PENDING_INTERRUPT = 1;
-// What long operations test to stop early.
-constexpr int PENDING_ABORT_MASK = 3;
-// jorp was continued after a stop and has taken the terminal again: the
-// screen must be painted whole. Not in the abort mask.
-constexpr int PENDING_REPAINT = 4;
-
-extern volatile sig_atomic_t pending_events;
 extern int keyboard_fd;
 extern int std_input_fd;
 extern int erase_key;

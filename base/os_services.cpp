@@ -1,7 +1,7 @@
 // OS services: the one blocking read of jorp (keys and file data alike),
 // which Ctrl-C breaks off by a jump out of its wait; the clock; system
 // error texts; percentages of a file length.
-#include "core/os_services.h"
+#include "base/os_services.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -13,30 +13,38 @@
 #include <csignal>
 #include <cstring>
 
-#include "core/keyboard.h"
-#include "core/startup.h"
-#include "input/buffer.h"
-#include "terminal/output.h"
+#include "base/process.h"
 
-constexpr int OS_MAX_EMPTY_READS = 20;
 
 volatile int read_in_progress = 0;
 static sigjmp_buf read_jump_point;
-static int empty_read_count = 0;
+static OsHook os_before_wait = nullptr;
+static int os_counted_fd = -1;
+static int os_empty_reads = 0;
+
+constexpr int OS_MAX_EMPTY_READS = 20;
 
 void os_init() {
     read_in_progress = 0;
-    empty_read_count = 0;
+    os_before_wait = nullptr;
+    os_counted_fd = -1;
+    os_empty_reads = 0;
 }
 
-// Counts end-of-file reads of the keyboard: a terminal that reports end of
-// file for ever would otherwise spin. Files legitimately end, so their
-// reads are not counted.
+void os_set_before_wait(OsHook hook) { os_before_wait = hook; }
+
+void os_count_empty_reads_of(int fd) {
+    os_counted_fd = fd;
+    os_empty_reads = 0;
+}
+
+// A terminal that reports end of file for ever would spin the command loop.
+// Files legitimately end and are read again, so only the keyboard counts.
 static void os_count_empty_read(int fd, long n) {
-    if (fd != keyboard_fd || follow_active) return;
+    if (fd != os_counted_fd) return;
     if (n != 0) {
-        empty_read_count = 0;
-    } else if (++empty_read_count > OS_MAX_EMPTY_READS) {
+        os_empty_reads = 0;
+    } else if (++os_empty_reads > OS_MAX_EMPTY_READS) {
         quit_program(1);
     }
 }
@@ -74,7 +82,7 @@ long read_with_interrupt(int fd, void* buffer, size_t length) {
             sigprocmask(SIG_SETMASK, &none, nullptr);
             return READ_INTERRUPTED;
         }
-        out_flush();
+        if (os_before_wait) os_before_wait();
         read_in_progress = 1;
         int waited = os_wait_readable(fd);
         read_in_progress = 0;

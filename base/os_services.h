@@ -6,9 +6,17 @@
 #include <ctime>
 #include <string>
 
-#include "core/types.h"
+#include "base/types.h"
 
 extern volatile int read_in_progress;
+
+using OsHook = void (*)();
+// Runs before every wait for data, so that what the program has written
+// reaches the screen before it blocks (the output layer flushes there).
+void os_set_before_wait(OsHook hook);
+// The descriptor whose empty reads are counted (the keyboard): more than
+// 20 in a row end the program with status 1. -1 counts none.
+void os_count_empty_reads_of(int fd);
 
 // Bytes read (0 at end of file), -1 on error, or READ_INTERRUPTED.
 long read_with_interrupt(int fd, void* buffer, size_t length);

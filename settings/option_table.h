@@ -3,6 +3,8 @@
 // cell, handler and texts. Other modules read the value cells directly, at
 // each use, so a change takes effect at once.
 
+#include <string>
+
 constexpr int OPT_SWITCH = 1;
 constexpr int OPT_THREEWAY = 2;
 constexpr int OPT_INTEGER = 4;
@@ -24,6 +26,29 @@ constexpr int HOOK_CHANGE = 2;
 
 using OptionHandler = void (*)(int hook, const char* text);
 
+// The options with a handler. The handlers live in the option layer high
+// above the value cells; start-up hands them over (opt_set_handlers).
+enum OptionHandlerId {
+    OH_NONE,
+    OH_BUFFERS,
+    OH_COLOR,
+    OH_IGNORE_CASE,
+    OH_JUMP_TARGET,
+    OH_KEY_FILE,
+    OH_LOG_FILE,
+    OH_LOG_FILE_FORCE,
+    OH_PATTERN,
+    OH_PROMPT,
+    OH_TAG,
+    OH_TAG_FILE,
+    OH_VERSION,
+    OH_TABS,
+    OH_QUOTES,
+    OH_HELP,
+    OH_SHIFT,
+    OH_COUNT
+};
+
 // One row. Text and action options have no value cell: their handlers
 // keep their state.
 struct OptionSpec {
@@ -32,6 +57,7 @@ struct OptionSpec {
     int kind_flags;
     int default_value;
     int* value;
+    OptionHandlerId handler;
     // By kind: the state messages of a switch or three-way option; the
     // prompt and the "%d" report of an integer; the prompt and the allowed
     // characters (null: any) of a text option.
@@ -74,14 +100,28 @@ extern int opt_no_keypad;           // --no-keypad
 extern int opt_old_bot;             // --old-bot
 extern int opt_follow_name;         // --follow-name
 
-// Every cell to its default, start hooks run, more mode from JORP_IS_MORE.
+// The state that text options keep: -j's target row, -t's tag and -T's
+// tags file, and the tab stops of --tabs (explicit columns, entry 0 always
+// 0; how many are valid; the interval after the last one).
+extern int jump_target_line;
+extern std::string start_tag;
+extern std::string tags_file_name;
+constexpr int OPT_TAB_STOPS_MAX = 32;
+extern int tab_stops[OPT_TAB_STOPS_MAX];
+extern int tab_stop_count;
+extern int tab_interval;
+
+void opt_set_handlers(const OptionHandler (&handlers)[OH_COUNT]);
+// Runs the option's handler, if it has one and it was handed over.
+void opt_run_handler(const OptionSpec* o, int hook, const char* text);
+
+// Every cell to its default, the text options' state above to its start,
+// start hooks run, more mode from JORP_IS_MORE.
 void opt_table_init();
 
-// The handler of the row with this letter, set once at start-up by the
-// option handlers (they sit above the table) before opt_table_init.
-void opt_set_handler(char letter, OptionHandler handler);
-// The row's handler, or null.
-OptionHandler opt_handler(const OptionSpec* o);
+// The -e state every quit-at-end decision uses: in more mode the default
+// quits at once (2) and -e or -E quit at the second end (1).
+int opt_eof_quit_mode();
 
 // OPT_SWITCH ... OPT_ACTION.
 int opt_kind(const OptionSpec* o);
@@ -99,10 +139,3 @@ int opt_prefix_len(const char* typed, const char* name, int fold);
 // *ambiguous, leaving *cursor and *name; no match gives null, *cursor
 // unmoved and *name null.
 const OptionSpec* opt_find_long(const char** cursor, const char** name, int* ambiguous);
-
-// The -e state every quit-at-end decision uses: in more mode the default
-// quits at once (2) and -e or -E quit at the second end (1).
-int opt_eof_quit_mode();
-// Rows a window command moves by default: -z when above 0, else the screen
-// height plus -z (the default -1 gives one row fewer than the screen).
-int opt_window_lines();

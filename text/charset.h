@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Class bits of one byte value.
 using CharClass = unsigned char;
@@ -23,7 +23,7 @@ struct CodeRange {
     uint32_t last;
 };
 
-// Generated from the Unicode data (display/unicode_tables.cpp).
+// Generated from the Unicode data (text/unicode_tables.cpp).
 extern const CodeRange WIDE_RANGES[];
 extern const int WIDE_RANGE_COUNT;
 extern const CodeRange COMPOSING_RANGES[];

@@ -4,13 +4,13 @@
 // unicode_tables.cpp), and the printable representations of control and
 // binary characters. Line assembly is the main user; nothing here changes
 // after start-up.
-#include "display/charset.h"
+#include "text/charset.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "commands/key_tables.h"
-#include "core/startup.h"
+#include "base/environment.h"
+#include "base/process.h"
 #include "terminal/output.h"
 
 struct CharsetEntry {

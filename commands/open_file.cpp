@@ -3,7 +3,7 @@
 // the preprocessor, refuses what cannot be shown, asks about binary files,
 // falls back to a file that opens when one fails, and owns the log file
 // (the copy of piped input) and the pass-through copy.
-#include "input/open_file.h"
+#include "commands/open_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,9 +15,9 @@
 
 #include "commands/command_loop.h"
 #include "commands/history.h"
-#include "core/keyboard.h"
-#include "core/os_services.h"
-#include "core/startup.h"
+#include "terminal/keyboard.h"
+#include "base/os_services.h"
+#include "base/process.h"
 #include "display/line_numbers.h"
 #include "display/line_reader.h"
 #include "display/position_table.h"
@@ -27,7 +27,7 @@
 #include "input/preprocessor.h"
 #include "navigation/marks.h"
 #include "options/option_parse.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "search/search.h"
 #include "terminal/output.h"
 

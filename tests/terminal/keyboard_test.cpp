@@ -2,7 +2,7 @@
 // 224 and a scan code (marked, unlike a typed 0xE0), a lone ESC after its
 // wait, and Ctrl-C: the pending event, the bell byte, the broken-off read
 // and -K.
-#include "core/keyboard.h"
+#include "terminal/keyboard.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -12,14 +12,15 @@
 
 #include <thread>
 
-#include "core/os_services.h"
-#include "core/startup.h"
+#include "base/os_services.h"
+#include "base/process.h"
 #include "display/scroll.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "support/captured_fd.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
 #include "support/modules.h"
+#include "terminal/repaint.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST_F(KeyboardTest, InterruptWithDashKEndsWithStatus2) {
 
 TEST_F(KeyboardTest, ContinueAsksForARepaint) {
     pending_events = PENDING_REPAINT;
-    repaint_pending = 0;
+    repaint_done();
     process_events();
     EXPECT_EQ(repaint_pending, 1);
     EXPECT_EQ(pending_events, 0);

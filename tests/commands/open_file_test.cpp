@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "core/keyboard.h"
-#include "core/startup.h"
-#include "display/charset.h"
+#include "terminal/keyboard.h"
+#include "base/process.h"
+#include "text/charset.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "input/file_names.h"
-#include "input/open_file.h"
-#include "options/option_table.h"
+#include "commands/open_file.h"
+#include "settings/option_table.h"
 #include "support/run_jorp.h"
 #include "terminal/output.h"
 #include "support/modules.h"

@@ -1,7 +1,7 @@
-// Start-up helpers: the invocation name and blank skipping.
+// Start-up: the invocation name.
 #include <gtest/gtest.h>
 
-#include "core/startup.h"
+#include "app/startup.h"
 
 TEST(StartupTest, InvokedNameDropsDirectoryThenExtension) {
     struct Case {
@@ -21,16 +21,4 @@ TEST(StartupTest, InvokedNameDropsDirectoryThenExtension) {
         SCOPED_TRACE(c.argv0);
         EXPECT_EQ(startup_invoked_name(c.argv0), c.name);
     }
-}
-
-TEST(StartupTest, SkipBlanksSkipsOnlySpacesAndTabs) {
-    EXPECT_STREQ(skip_blanks(" \t x y"), "x y");
-    EXPECT_STREQ(skip_blanks("\nx"), "\nx");
-    EXPECT_STREQ(skip_blanks(""), "");
-}
-
-TEST(StartupTest, AllocOrDieZeroFills) {
-    auto* block = static_cast<unsigned char*>(alloc_or_die(16, 4));
-    for (int i = 0; i < 64; i++) ASSERT_EQ(block[i], 0) << i;
-    free(block);
 }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "options/option_table.h"
+#include "settings/option_table.h"
 
 TEST(OptionTableTest, InitSetsEveryCellToItsDefault) {
     opt_force = 1;

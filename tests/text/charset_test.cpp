@@ -1,8 +1,10 @@
 // Character sets: definitions, selection from the environment, formats,
 // representations, UTF-8 and the Unicode range tables.
-#include "display/charset.h"
+#include "text/charset.h"
 
 #include <gtest/gtest.h>
+
+#include "support/modules.h"
 
 #include <cstdlib>
 #include <string>
@@ -22,7 +24,7 @@ void start_with(const std::vector<std::string>& env) {
         size_t eq = pair.find('=');
         setenv(pair.substr(0, eq).c_str(), pair.substr(eq + 1).c_str(), 1);
     }
-    out_init();
+    reset_modules();
     cs_startup();
 }
 

@@ -1,7 +1,8 @@
-// Start-up in its fixed order, the orderly exit that every path takes, and
-// the few helpers that every module shares. Start-up decides once whether
-// jorp pages (standard output a terminal) or copies its input like cat.
-#include "core/startup.h"
+// Start-up in its fixed order. It registers the hooks through which lower
+// layers reach upper ones, and the exit's work, before anything can fail;
+// then it decides once whether jorp pages (standard output a terminal) or
+// copies its input like cat.
+#include "app/startup.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,63 +10,30 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "commands/command_loop.h"
 #include "commands/history.h"
 #include "commands/key_file.h"
 #include "commands/key_tables.h"
+#include "base/environment.h"
+#include "base/os_services.h"
+#include "base/process.h"
 #include "commands/prompt.h"
-#include "core/keyboard.h"
-#include "display/charset.h"
+#include "terminal/keyboard.h"
+#include "text/charset.h"
 #include "display/line_assembly.h"
 #include "input/file_list.h"
 #include "input/file_names.h"
-#include "input/open_file.h"
+#include "commands/open_file.h"
 #include "navigation/marks.h"
 #include "navigation/tags.h"
 #include "options/option_handlers.h"
 #include "options/option_parse.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "search/search.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
-
-int secure_mode = 0;
-int stdout_is_terminal = 0;
-int display_started = 0;
-int exit_in_progress = 0;
-int exit_status = 0;
-int help_at_start = 0;
-ScreenAnchor initial_anchor;
-std::string invoked_name;
-std::string editor_command;
-std::string editor_prompt;
-
-void startup_init() {
-    secure_mode = stdout_is_terminal = display_started = 0;
-    exit_in_progress = exit_status = help_at_start = 0;
-    initial_anchor = ScreenAnchor{};
-    invoked_name.clear();
-    editor_command.clear();
-    editor_prompt.clear();
-}
-
-[[noreturn]] static void startup_out_of_memory() {
-    report_error("Cannot allocate memory");
-    quit_program(1);
-}
-
-void* alloc_or_die(size_t count, size_t size) {
-    void* block = std::calloc(count == 0 ? 1 : count, size == 0 ? 1 : size);
-    if (block == nullptr) startup_out_of_memory();
-    return block;
-}
-
-const char* skip_blanks(const char* text) {
-    while (*text == ' ' || *text == '\t')
-        text++;
-    return text;
-}
 
 std::string startup_invoked_name(const char* argv0) {
     const char* slash = std::strrchr(argv0, '/');
@@ -88,26 +56,10 @@ static void startup_standard_descriptors() {
     }
 }
 
-static bool startup_is_set(const char* value) {
-    return value != nullptr && *value != 0;
-}
+static bool startup_is_set(const char* value) { return value != nullptr && *value != 0; }
 
 static void startup_read_options_variable() {
     opt_scan(env_var_value(more_mode ? "MORE" : "JORP"));
-}
-
-static void startup_help_first() {
-    help_at_start = 1;
-}
-
-// The option handlers sit below the command loop, the prompts, the key
-// files and start-up, and reach them through these hooks.
-static void startup_wire_options() {
-    opt_hooks.push_keys = push_back_keys;
-    opt_hooks.prompt_template = prompt_template_slot;
-    opt_hooks.read_key_file = keyfile_read;
-    opt_hooks.help_first = startup_help_first;
-    opt_handlers_register();
 }
 
 // Returns the index of the first file name in argv.
@@ -131,8 +83,7 @@ static void startup_choose_editor() {
     if (startup_is_set(edit_prompt)) {
         editor_prompt = edit_prompt;
     } else {
-        editor_prompt =
-            strcasecmp(editor_command.c_str(), "edit") == 0 ? "%E %f" : "%E ?lm+%lm. %f";
+        editor_prompt = strcasecmp(editor_command.c_str(), "edit") == 0 ? "%E %f" : "%E ?lm+%lm. %f";
     }
 }
 
@@ -177,9 +128,52 @@ static void startup_first_input() {
     }
 }
 
+// The exit's work above the process layer: the current file closed (its
+// log finished, its preprocessor cleaned up) and the history saved.
+static void startup_close_work() {
+    open_entry(nullptr);
+    history_save();
+}
+
+// The terminal back as it was found: cursor on the bottom row, colours
+// reset, output flushed, normal mode.
+static void startup_give_back() {
+    if (display_started && stdout_is_terminal) con_clear_bottom();
+    con_close();
+    out_flush();
+    kbd_raw_mode(0);
+}
+
+// The option handlers sit below the command loop, the prompts, the key
+// files and the file switching, and reach them through these hooks.
+static void startup_wire_options() {
+    OptionHooks hooks;
+    hooks.push_keys = push_back_keys;
+    hooks.prompt_template = prompt_template_slot;
+    hooks.read_key_file = keyfile_read;
+    hooks.log_name = &log_name;
+    hooks.log_force_overwrite = &log_force_overwrite;
+    hooks.log_file_open = logfile_open;
+    hooks.hold_current = hold_current;
+    hooks.recover_after_failure = recover_after_failure;
+    hooks.release_entry = release_entry;
+    opt_set_hooks(hooks);
+    opt_register_handlers();
+}
+
+static void startup_report_error(const char* message) { report_error("%s", {message}); }
+
+void startup_register_hooks() {
+    process_set_exit_hooks(startup_close_work, startup_give_back);
+    process_set_error_hook(startup_report_error);
+    os_set_before_wait(out_flush);
+    startup_wire_options();
+}
+
 void startup_main(int argc, char** argv) {
     startup_standard_descriptors();
-    std::set_new_handler(startup_out_of_memory);
+    std::set_new_handler(process_out_of_memory);
+    startup_register_hooks();
     invoked_name = startup_invoked_name(argc > 0 ? argv[0] : "jorp");
     secure_mode = startup_is_set(env_var_value("JORPSECURE"));
     stdout_is_terminal = isatty(1);
@@ -188,7 +182,6 @@ void startup_main(int argc, char** argv) {
     cs_startup();
     la_init();
     history_load();
-    startup_wire_options();
     opt_table_init();
     search_state_reset();
     if (invoked_name == "more") more_mode = 1;
@@ -211,24 +204,4 @@ void startup_main(int argc, char** argv) {
     con_open();
     command_loop();
     quit_program(0);
-}
-
-void quit_program(int status) {
-    if (status < 0) {
-        status = exit_status;
-    } else {
-        exit_status = status;
-    }
-    // A failure while closing may end the program again; the second call
-    // only gives the terminal back.
-    if (!exit_in_progress) {
-        exit_in_progress = 1;
-        open_entry(nullptr);
-        history_save();
-    }
-    if (display_started && stdout_is_terminal) con_clear_bottom();
-    con_close();
-    out_flush();
-    kbd_raw_mode(0);
-    std::exit(status);
 }

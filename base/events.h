@@ -1,0 +1,18 @@
+#pragma once
+// Events that signal handlers raise and the main loop consumes: the only
+// state that asynchronous code writes.
+
+#include <csignal>
+
+// Ctrl-C was pressed.
+constexpr int PENDING_INTERRUPT = 1;
+// What long operations test to stop early.
+constexpr int PENDING_ABORT_MASK = 3;
+// jorp was continued after a stop and has taken the terminal again: the
+// screen must be painted whole. Not in the abort mask.
+constexpr int PENDING_REPAINT = 4;
+
+extern volatile sig_atomic_t pending_events;
+
+// Whether a long operation must stop now (Ctrl-C is pending).
+inline bool abort_pending() { return (pending_events & PENDING_ABORT_MASK) != 0; }
