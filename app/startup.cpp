@@ -22,7 +22,10 @@
 #include "commands/prompt.h"
 #include "terminal/keyboard.h"
 #include "text/charset.h"
+#include "text/escape_chars.h"
 #include "display/line_assembly.h"
+#include "display/position_table.h"
+#include "display/scroll.h"
 #include "input/file_list.h"
 #include "input/file_names.h"
 #include "commands/open_file.h"
@@ -144,11 +147,10 @@ static void startup_give_back() {
     kbd_raw_mode(0);
 }
 
-// The option handlers sit below the command loop, the prompts, the key
-// files and the file switching, and reach them through these hooks.
+// The option handlers sit below the prompts, the key files and the file
+// switching, and reach them through these hooks.
 static void startup_wire_options() {
     OptionHooks hooks;
-    hooks.push_keys = push_back_keys;
     hooks.prompt_template = prompt_template_slot;
     hooks.read_key_file = keyfile_read;
     hooks.log_name = &log_name;
@@ -168,6 +170,7 @@ void startup_register_hooks() {
     process_set_error_hook(startup_report_error);
     os_set_before_wait(out_flush);
     startup_wire_options();
+    out_set_before_message(sc_run_deferred);
 }
 
 void startup_main(int argc, char** argv) {
@@ -178,8 +181,10 @@ void startup_main(int argc, char** argv) {
     secure_mode = startup_is_set(env_var_value("JORPSECURE"));
     stdout_is_terminal = isatty(1);
     con_setup();
+    pt_resize();
     keytab_init();
     cs_startup();
+    esc_init();
     la_init();
     history_load();
     opt_table_init();

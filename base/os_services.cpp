@@ -18,6 +18,7 @@
 
 volatile int read_in_progress = 0;
 static sigjmp_buf read_jump_point;
+// Wiring, set once by start-up; os_init leaves it.
 static OsHook os_before_wait = nullptr;
 static int os_counted_fd = -1;
 static int os_empty_reads = 0;
@@ -26,7 +27,6 @@ constexpr int OS_MAX_EMPTY_READS = 20;
 
 void os_init() {
     read_in_progress = 0;
-    os_before_wait = nullptr;
     os_counted_fd = -1;
     os_empty_reads = 0;
 }

@@ -20,6 +20,7 @@ std::string invoked_name;
 std::string editor_command;
 std::string editor_prompt;
 
+// Wiring, set once by start-up; process_init leaves it.
 static ProcessHook process_close_work = nullptr;
 static ProcessHook process_give_back = nullptr;
 static ProcessMessageHook process_report = nullptr;
@@ -32,8 +33,6 @@ void process_init() {
     invoked_name.clear();
     editor_command.clear();
     editor_prompt.clear();
-    process_close_work = process_give_back = nullptr;
-    process_report = nullptr;
 }
 
 void process_set_exit_hooks(ProcessHook close_work, ProcessHook give_back) {
@@ -57,16 +56,17 @@ void quit_program(int status) {
     std::exit(status);
 }
 
-void process_out_of_memory() {
-    static const char message[] = "Cannot allocate memory";
+void process_fatal(const char* message) {
     if (process_report) {
         process_report(message);
     } else {
-        fd_write_all(2, message, sizeof message - 1);
+        fd_write_all(2, message, std::strlen(message));
         fd_write_all(2, "\n", 1);
     }
     quit_program(1);
 }
+
+void process_out_of_memory() { process_fatal("Cannot allocate memory"); }
 
 void* alloc_or_die(size_t count, size_t size) {
     void* block = std::calloc(count == 0 ? 1 : count, size == 0 ? 1 : size);

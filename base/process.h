@@ -28,11 +28,13 @@ using ProcessMessageHook = void (*)(const char* message);
 // close_work runs once, on the first quit; give_back on every quit, the
 // second one included (a failure while closing may end the program again).
 void process_set_exit_hooks(ProcessHook close_work, ProcessHook give_back);
-// Where "Cannot allocate memory" goes; standard error until set.
+// Where fatal messages go; standard error until set.
 void process_set_error_hook(ProcessMessageHook report);
 
 // Ends the program. A negative status exits with the one saved earlier.
 [[noreturn]] void quit_program(int status);
+// Reports message through the error hook, then ends with status 1.
+[[noreturn]] void process_fatal(const char* message);
 // "Cannot allocate memory" and status 1.
 [[noreturn]] void process_out_of_memory();
 // Zero-filled block of count * size bytes; never null.
@@ -40,5 +42,5 @@ void* alloc_or_die(size_t count, size_t size);
 // First character that is neither a space nor a tab.
 const char* skip_blanks(const char* text);
 
-// Resets the state and the hooks, for tests.
+// Resets the state (not the hooks), for tests.
 void process_init();

@@ -8,7 +8,6 @@
 #include "commands/command_loop.h"
 
 #include <climits>
-
 #include <vector>
 
 #include "commands/prompt.h"
@@ -34,32 +33,8 @@ constexpr int CL_SCAN_END = 79;
 constexpr int CL_SCAN_DOWN = 80;
 constexpr int CL_SCAN_PAGE_DOWN = 81;
 
-int horiz_shift = 0;
-
 // The number typed before a command; -1 when none.
 static int cl_count = -1;
-
-// Newest last: the key read next is at the back.
-static std::vector<int> cl_pushed_back;
-
-void push_back_key(int key) {
-    cl_pushed_back.push_back(key);
-}
-
-void push_back_keys(const char* text) {
-    size_t n = 0;
-    while (text[n])
-        n++;
-    while (n > 0)
-        push_back_key(static_cast<unsigned char>(text[--n]));
-}
-
-static int cl_next_key() {
-    if (cl_pushed_back.empty()) return kbd_read_key();
-    int key = cl_pushed_back.back();
-    cl_pushed_back.pop_back();
-    return key;
-}
 
 void prepare_display() {
     if (pt_all_empty()) {
@@ -91,30 +66,14 @@ static void cl_clear_for_action() {
     out_flush();
 }
 
-static void cl_page_forw() {
-    sc_forward(sc_window_lines(), 0, 1);
-}
-static void cl_page_back() {
-    sc_backward(sc_window_lines(), 0, 1);
-}
-static void cl_line_forw() {
-    sc_forward(1, 0, 0);
-}
-static void cl_line_back() {
-    sc_backward(1, 0, 0);
-}
-static void cl_goto_start() {
-    jp_jump_line(cl_count > 0 ? cl_count : 1);
-}
-static void cl_goto_percent() {
-    jp_jump_percent(cl_count > 100 ? 100 : cl_count < 0 ? 0 : cl_count, 0);
-}
-static void cl_goto_end() {
-    jp_jump_end();
-}
-static void cl_repaint() {
-    jp_repaint();
-}
+static void cl_page_forw() { sc_forward(sc_window_lines(), 0, 1); }
+static void cl_page_back() { sc_backward(sc_window_lines(), 0, 1); }
+static void cl_line_forw() { sc_forward(1, 0, 0); }
+static void cl_line_back() { sc_backward(1, 0, 0); }
+static void cl_goto_start() { jp_jump_line(cl_count > 0 ? cl_count : 1); }
+static void cl_goto_percent() { jp_jump_percent(cl_count > 100 ? 100 : cl_count < 0 ? 0 : cl_count, 0); }
+static void cl_goto_end() { jp_jump_end(); }
+static void cl_repaint() { jp_repaint(); }
 
 struct ClBinding {
     int key;
@@ -186,11 +145,11 @@ void command_loop() {
     for (;;) {
         process_events();
         if (exit_in_progress) quit_program(-1);
-        if (cl_pushed_back.empty()) cl_prompt();
+        if (pushed_back_count() == 0) cl_prompt();
         if (pending_events) continue;
-        int key = cl_next_key();
+        int key = next_key();
         if (key == READ_INTERRUPTED || pending_events) continue;
-        if (key == 224 && kbd_key_is_special()) key = CL_SPECIAL | cl_next_key();
+        if (key == 224 && kbd_key_is_special()) key = CL_SPECIAL | next_key();
         cl_dispatch(key);
     }
 }

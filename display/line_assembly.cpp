@@ -3,7 +3,8 @@
 // counted from the left edge (margin included), backspace overstrike, tab
 // expansion, printable forms of control and binary characters, -R escape
 // sequences, held UTF-8 sequences and the horizontal shift of the current
-// file line. The line readers feed it; the output reads it with la_cell_at.
+// file line. The line readers feed it; the finished row goes to the output
+// as its cells (la_chars, la_row_attrs).
 #include "display/line_assembly.h"
 
 #include <algorithm>
@@ -17,12 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include "commands/command_loop.h"
-#include "base/environment.h"
+#include "text/escape_chars.h"
 #include "base/process.h"
 #include "text/charset.h"
 #include "display/line_numbers.h"
-#include "options/option_handlers.h"
 #include "settings/option_table.h"
 #include "search/search.h"
 #include "terminal/console.h"
@@ -30,11 +29,11 @@
 constexpr size_t LA_INITIAL_CAPACITY = 1024;
 constexpr size_t LA_NONE = SIZE_MAX;
 constexpr int LA_NUMBER_COLUMNS = 7;
-static const char LA_DEFAULT_END_CHARS[] = "m";
-static const char LA_DEFAULT_MID_CHARS[] = "0123456789;[?!\"'#%()*+ ";
 
 // What a character does to the escape sequence that the row may end in.
 enum LaAnsiClass { LA_PLAIN, LA_IN_SEQUENCE, LA_DROPPED };
+
+int horiz_shift = 0;
 
 static unsigned char* la_text = nullptr;
 static CharAttr* la_attr = nullptr;
@@ -51,7 +50,6 @@ static int la_seq_have = 0;
 static FilePos la_seq_pos = 0;
 static int la_cr_pending = 0;
 static FilePos la_cr_pos = 0;
-static int la_no_line = 0;
 static long la_shifted = 0;
 // Index of the ESC of the sequence the row ends in, LA_NONE when closed.
 // Remembering it keeps a long unfinished sequence linear.
@@ -68,40 +66,11 @@ static int la_ansi() { return opt_raw_control_chars == 2; }
 // ---------------------------------------------------------------------------
 // Attributes and character sets of escape sequences
 
-CharAttr attr_effective(CharAttr a) {
-    if (a & CA_BINARY) a |= cs_binary_attr;
-    if (a & CA_MATCH) a |= CA_STANDOUT;
-    return static_cast<CharAttr>(a & ~(CA_BINARY | CA_MATCH));
-}
-
-int attr_equivalent(CharAttr a, CharAttr b) { return attr_effective(a) == attr_effective(b); }
-
-// Control bytes never join a sequence, whatever the variable says: they are
-// shown by their printable form, and ESC always starts a new sequence.
-static std::array<bool, 128> la_char_set(const char* value, const char* fallback) {
-    if (value == nullptr || *value == '\0') value = fallback;
-    std::array<bool, 128> set{};
-    for (const unsigned char* s = reinterpret_cast<const unsigned char*>(value); *s; ++s)
-        if (*s >= 0x20 && *s < 0x7F) set[*s] = true;
-    return set;
-}
-
-// The defaults hold until la_init reads the variables.
-static std::array<bool, 128> la_end_chars = la_char_set(nullptr, LA_DEFAULT_END_CHARS);
-static std::array<bool, 128> la_mid_chars = la_char_set(nullptr, LA_DEFAULT_MID_CHARS);
-
-int la_is_ansi_end(int c) { return c >= 0 && c < 128 && la_end_chars[static_cast<size_t>(c)]; }
-
-int la_is_ansi_mid(int c) {
-    return c >= 0 && c < 128 && !la_end_chars[static_cast<size_t>(c)] && la_mid_chars[static_cast<size_t>(c)];
-}
 
 // ---------------------------------------------------------------------------
 // The arrays
 
 void la_init() {
-    la_end_chars = la_char_set(env_var_value("JORPANSIENDCHARS"), LA_DEFAULT_END_CHARS);
-    la_mid_chars = la_char_set(env_var_value("JORPANSIMIDCHARS"), LA_DEFAULT_MID_CHARS);
     std::free(la_text);
     std::free(la_attr);
     la_cap = LA_INITIAL_CAPACITY;
@@ -131,6 +100,8 @@ int la_grow() {
 }
 
 unsigned char* la_chars() { return la_text; }
+
+const CharAttr* la_row_attrs() { return la_attr; }
 
 size_t la_capacity() { return la_cap; }
 
@@ -172,7 +143,7 @@ static void la_abandon_sequence() {
 static LaAnsiClass la_ansi_class(long c) {
     if (!la_ansi()) return LA_PLAIN;
     if (la_esc_start != LA_NONE) {
-        if (c < 128 && (la_is_ansi_end(static_cast<int>(c)) || la_is_ansi_mid(static_cast<int>(c))))
+        if (c < 128 && (esc_is_end(static_cast<int>(c)) || esc_is_mid(static_cast<int>(c))))
             return LA_IN_SEQUENCE;
         la_abandon_sequence();
         return LA_DROPPED;
@@ -207,7 +178,7 @@ static int la_store_ansi(long c) {
     size_t at = la_end;
     if (la_put_cells(&byte, 1, CA_ANSI, 0) != 0) return 1;
     if (c == 27) la_esc_start = at;
-    else if (la_is_ansi_end(static_cast<int>(c))) la_esc_start = LA_NONE;
+    else if (esc_is_end(static_cast<int>(c))) la_esc_start = LA_NONE;
     return 0;
 }
 
@@ -452,7 +423,7 @@ int la_append_byte(int b, FilePos pos) {
 static void la_copy_sequence(size_t* r, size_t* w) {
     size_t from = *r;
     size_t to = from + 1;
-    while (to < la_end && la_text[to] != 0 && la_is_ansi_mid(la_text[to])) ++to;
+    while (to < la_end && la_text[to] != 0 && esc_is_mid(la_text[to])) ++to;
     if (to < la_end && la_text[to] != 0) ++to;
     if (from == la_esc_start) la_esc_start = *w;
     std::memmove(la_text + *w, la_text + from, to - from);
@@ -516,7 +487,7 @@ static void la_shift_left(long n) {
 // The SGR sequence of length n at p: ESC [ digits and ; then m. *reset is
 // set when it starts by restoring the defaults (no parameter, or 0 first).
 static int la_is_sgr(const unsigned char* p, size_t n, int* reset) {
-    if (n < 3 || p[0] != 27 || p[1] != '[' || p[n - 1] != 'm' || !la_is_ansi_end('m')) return 0;
+    if (n < 3 || p[0] != 27 || p[1] != '[' || p[n - 1] != 'm' || !esc_is_end('m')) return 0;
     for (size_t i = 2; i + 1 < n; ++i)
         if (!(p[i] >= '0' && p[i] <= '9') && p[i] != ';') return 0;
     size_t first = 2;
@@ -592,7 +563,6 @@ void la_begin_line() {
     la_seq_need = 0;
     la_seq_have = 0;
     la_cr_pending = 0;
-    la_no_line = 0;
     la_esc_start = LA_NONE;
     la_kept_end = 0;
     la_margin_end = 0;
@@ -701,7 +671,7 @@ void la_finish_line(int end_of_line, int) {
         // A sequence still open at the end of the row was never finished;
         // it must not run into the reset below.
         if (la_esc_start != LA_NONE) la_abandon_sequence();
-        if (la_is_ansi_end('m')) la_put_raw("\033[m", CA_ANSI);
+        if (esc_is_end('m')) la_put_raw("\033[m", CA_ANSI);
     }
     if (la_used < screen_width || la_raw()) la_put_raw("\n", 0);
     la_make_room(1);
@@ -715,20 +685,17 @@ void la_mark_status(int c) {
 }
 
 void la_mark_no_line() {
-    la_no_line = 1;
     la_shifted = 0;
+    la_end = 0;
+    la_used = 0;
+    if (opt_tilde) la_put_raw("~", CA_BOLD);
+    la_put_raw("\n", 0);
+    la_text[la_end] = 0;
 }
 
 long la_used_columns() { return la_used; }
 
 LaCell la_cell_at(size_t index) {
-    if (la_no_line) {
-        static const LaCell tilde_row[] = {{'~', CA_BOLD}, {'\n', 0}, {0, 0}};
-        static const LaCell empty_row[] = {{'\n', 0}, {0, 0}};
-        const LaCell* row = opt_tilde ? tilde_row : empty_row;
-        size_t length = opt_tilde ? 3 : 2;
-        return index < length ? row[index] : LaCell{0, 0};
-    }
     if (index >= la_end) return LaCell{0, 0};
     return LaCell{la_text[index], la_attr[index]};
 }

@@ -14,16 +14,13 @@ struct LaCell {
     CharAttr attr;
 };
 
-// The attribute actually shown: binary folded into cs_binary_attr, match
-// into standout; CA_ANSI stays.
-CharAttr attr_effective(CharAttr a);
-int attr_equivalent(CharAttr a, CharAttr b);
 
-// Reads JORPANSIENDCHARS and JORPANSIMIDCHARS and resets the row state.
+// Columns the display is shifted to the left (the horizontal scroll), set
+// by the commands; rows are chopped while it is above 0.
+extern int horiz_shift;
+
+// Resets the row state.
 void la_init();
-// Whether c ends an ANSI escape sequence; whether it may stand inside one.
-int la_is_ansi_end(int c);
-int la_is_ansi_mid(int c);
 
 // What a row inherits from the rows before it in the same file line: the
 // escape sequences kept (and one still open), held UTF-8 and CR bytes,
@@ -92,5 +89,7 @@ int la_char_width(long c, CharAttr attr, long prev);
 // destroys the row). la_grow doubles it, keeping its contents: 0 done,
 // 1 out of memory.
 unsigned char* la_chars();
+// The attributes of the row's cells, beside la_chars.
+const CharAttr* la_row_attrs();
 size_t la_capacity();
 int la_grow();

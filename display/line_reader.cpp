@@ -24,6 +24,7 @@
 #include "settings/option_table.h"
 #include "search/search.h"
 #include "terminal/console.h"
+#include "text/escape_chars.h"
 
 // A row filled at most this many bytes after the start of the next row
 // (a held UTF-8 sequence, a held CR, the byte that did not fit).
@@ -100,7 +101,7 @@ static LrLayout lr_current_layout() {
     l.values = {screen_width, horiz_shift, opt_chop_long_lines, opt_raw_control_chars, opt_underline_special,
                 opt_status_column, opt_line_numbers, tab_stop_count, tab_interval, cs_utf8_active, cs_binary_attr,
                 static_cast<long>(reinterpret_cast<uintptr_t>(cur_entry)), static_cast<long>(in_length()),
-                la_is_ansi_end('m')};
+                esc_is_end('m')};
     for (int i = 0; i < OPT_TAB_STOPS_MAX; i++) l.stops[static_cast<size_t>(i)] = tab_stops[i];
     return l;
 }

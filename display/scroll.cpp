@@ -122,7 +122,7 @@ void sc_forw(int n, FilePos pos, int force, int only_last, int nblank) {
             deferred_repaint = 1;
             continue;
         }
-        out_line();
+        out_line(la_chars(), la_row_attrs());
         rows_written = 1;
     }
     if (added == 0)
@@ -147,7 +147,7 @@ void sc_back(int n, FilePos pos, int force, int only_last) {
         if (repaint) continue;
         con_home();
         con_insert_top();
-        out_line();
+        out_line(la_chars(), la_row_attrs());
     }
     if (added == 0)
         con_edge_bell();

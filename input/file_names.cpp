@@ -22,6 +22,7 @@
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "settings/option_table.h"
+#include "text/escape_chars.h"
 
 // Everything /bin/sh treats specially, so that a backslash before each of
 // them makes the shell read the name back unchanged.
@@ -311,7 +312,7 @@ bool bad_file_message(const char* name, std::string* message) {
 static const unsigned char* names_skip_escape(const unsigned char* p, const unsigned char* end) {
     while (p < end) {
         long c = cs_step(&p, 1, end);
-        if (c >= 128 || la_is_ansi_end(static_cast<int>(c)) || !la_is_ansi_mid(static_cast<int>(c))) break;
+        if (c >= 128 || esc_is_end(static_cast<int>(c)) || !esc_is_mid(static_cast<int>(c))) break;
     }
     return p;
 }

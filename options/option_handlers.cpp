@@ -19,6 +19,7 @@
 #include "search/search.h"
 #include "settings/option_table.h"
 #include "terminal/console.h"
+#include "terminal/keyboard.h"
 #include "terminal/output.h"
 
 constexpr const char* OPT_VERSION = "444";
@@ -209,16 +210,12 @@ static void opt_log_file_force_handler(int hook, const char* text) {
     opt_log_file_handler(hook, text);
 }
 
-void opt_push_keys(const char* keys) {
-    if (opt_hooks.push_keys != nullptr) opt_hooks.push_keys(keys);
-}
-
 static void opt_pattern_handler(int hook, const char* text) {
     if (hook != HOOK_START) return;
     start_command_given = 1;
     // Keys pushed last are read first: the "/" goes in front of the text.
-    opt_push_keys(text);
-    if (!more_mode) opt_push_keys("/");
+    push_back_keys(text);
+    if (!more_mode) push_back_keys("/");
 }
 
 namespace {

@@ -22,12 +22,10 @@ constexpr int OPT_PROMPT_STATUS = 3;
 constexpr int OPT_PROMPT_HELP = 4;
 constexpr int OPT_PROMPT_WAIT = 5;
 
-// What handlers need from the layers above the options (the command loop,
-// the prompts, the key files, file switching). Start-up hands them over
+// What handlers need from the layers above the options (the prompts, the
+// key files, file switching). Start-up hands them over
 // before any option is parsed; a hook left null does nothing.
 struct OptionHooks {
-    // Keys run as commands before the keyboard is read (start-up commands).
-    void (*push_keys)(const char* keys) = nullptr;
     // The template cell of an OPT_PROMPT_ number.
     std::string* (*prompt_template)(int which) = nullptr;
     // Reads a key file into the key tables; 0 when it was used.
@@ -43,9 +41,6 @@ struct OptionHooks {
     void (*release_entry)(FileEntry* entry) = nullptr;
 };
 void opt_set_hooks(const OptionHooks& hooks);
-// Keys to run as commands before the keyboard is read: the start-up
-// commands of "+" and -p.
-void opt_push_keys(const char* keys);
 
 // Sets fg and bg from "fg[.bg]" (console colour numbers); without ".bg" the
 // background is that of normal text. Reports what is wrong with the text.

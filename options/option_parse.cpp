@@ -13,6 +13,7 @@
 #include "options/option_handlers.h"
 #include "search/search.h"
 #include "settings/option_table.h"
+#include "terminal/keyboard.h"
 #include "terminal/output.h"
 #include "terminal/repaint.h"
 #include "text/charset.h"
@@ -168,7 +169,7 @@ static char* opt_scan_command(char* p) {
     if (command[0] == '+') {
         every_file_command = command + 1;
     } else {
-        opt_push_keys(command);
+        push_back_keys(command);
     }
     return p;
 }

@@ -18,8 +18,6 @@
 #include "base/environment.h"
 #include "base/process.h"
 #include "text/charset.h"
-#include "display/line_assembly.h"
-#include "display/position_table.h"
 #include "settings/option_table.h"
 #include "platform/terminal.h"
 #include "terminal/output.h"
@@ -96,7 +94,6 @@ void con_size() {
 void con_setup() {
     con_init();
     con_size();
-    pt_resize();
 }
 
 static void con_raw_write(const char* bytes, size_t count) {

@@ -11,11 +11,11 @@
 
 #include <cerrno>
 #include <ctime>
+#include <vector>
 
 #include "base/os_services.h"
 #include "base/process.h"
 #include "base/types.h"
-#include "display/scroll.h"
 #include "settings/option_table.h"
 #include "platform/key_decoder.h"
 #include "platform/signals.h"
@@ -42,6 +42,8 @@ static volatile sig_atomic_t kbd_stopping = 0;
 static int kbd_special = 0;
 static int kbd_scan_next = -1;
 static long kbd_partial_since = -1;
+// Newest last: the key read next is at the back.
+static std::vector<int> kbd_pushed_back;
 
 void kbd_init() {
     pending_events = 0;
@@ -55,6 +57,7 @@ void kbd_init() {
     kbd_special = 0;
     kbd_scan_next = -1;
     kbd_partial_since = -1;
+    kbd_pushed_back.clear();
     kdec_init();
     term_init();
 }
@@ -141,6 +144,23 @@ int kbd_read_key() {
         int r = key == KDEC_PARTIAL ? kbd_wait_for_rest() : kbd_fill();
         if (r == READ_INTERRUPTED) return READ_INTERRUPTED;
     }
+}
+
+void push_back_key(int key) { kbd_pushed_back.push_back(key); }
+
+void push_back_keys(const char* text) {
+    size_t n = 0;
+    while (text[n]) n++;
+    while (n > 0) push_back_key(static_cast<unsigned char>(text[--n]));
+}
+
+int pushed_back_count() { return static_cast<int>(kbd_pushed_back.size()); }
+
+int next_key() {
+    if (kbd_pushed_back.empty()) return kbd_read_key();
+    int key = kbd_pushed_back.back();
+    kbd_pushed_back.pop_back();
+    return key;
 }
 
 int kbd_key_is_special() {

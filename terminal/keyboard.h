@@ -26,4 +26,13 @@ void kbd_raw_mode(int on);
 void signals_install(int on);
 void process_events();
 
+// Keys pushed back are read before the keyboard, newest first: binding
+// strings, start-up commands and the key that dismissed a message run this
+// way. Every key that jorp interprets comes through next_key.
+void push_back_key(int key);
+void push_back_keys(const char* text);
+int pushed_back_count();
+// A pushed-back key, else kbd_read_key.
+int next_key();
+
 void kbd_init();

@@ -10,16 +10,14 @@
 
 #include <cstring>
 
-#include "commands/command_loop.h"
 #include "terminal/keyboard.h"
 #include "base/process.h"
 #include "text/charset.h"
-#include "display/line_assembly.h"
-#include "display/scroll.h"
 #include "settings/option_table.h"
 #include "platform/terminal.h"
 #include "terminal/console.h"
 #include "terminal/repaint.h"
+#include "text/escape_chars.h"
 
 constexpr int OUT_BUFFER_SIZE = 1024;
 constexpr unsigned char OUT_ESC = 0x1b;
@@ -41,6 +39,8 @@ static char out_buffer[OUT_BUFFER_SIZE];
 static int out_fill = 0;
 static bool notice_pending = false;
 static int out_sgr_bits = 0;
+// Wiring, set once by start-up; out_init leaves it.
+static OutHook out_before_message = nullptr;
 
 void out_init() {
     out_fill = 0;
@@ -139,13 +139,13 @@ static OutSgr out_sgr_parse(int q, OutSgrState* st, int* next) {
     int s = q + 2;
     for (;;) {
         if (s >= out_fill) return OUT_SGR_CUT;
-        if (la_is_ansi_end(static_cast<unsigned char>(out_buffer[s]))) break;
+        if (esc_is_end(static_cast<unsigned char>(out_buffer[s]))) break;
         int n = out_sgr_number(&s);
         if (s >= out_fill) return OUT_SGR_CUT;
         if (n < 0 || n > 49) return OUT_SGR_INVALID;
         if (out_buffer[s] == ';') {
             s++;
-        } else if (!la_is_ansi_end(static_cast<unsigned char>(out_buffer[s]))) {
+        } else if (!esc_is_end(static_cast<unsigned char>(out_buffer[s]))) {
             return OUT_SGR_INVALID;
         }
         out_sgr_apply(st, n);
@@ -200,7 +200,7 @@ static int out_escape(int q) {
     if (out_buffer[q + 1] == '[') {
         if (q + 2 >= out_fill) return -1;
         // No parameters: the normal colours, the attribute bits stay.
-        if (la_is_ansi_end(static_cast<unsigned char>(out_buffer[q + 2]))) {
+        if (esc_is_end(static_cast<unsigned char>(out_buffer[q + 2]))) {
             con_set_colors(color_normal.fg, color_normal.bg);
             return q + 3;
         }
@@ -370,23 +370,23 @@ int out_printf(const char* format, MsgArgs args) {
     return written;
 }
 
-void out_line() {
+void out_line(const unsigned char* bytes, const CharAttr* attrs) {
     if (pending_events & PENDING_INTERRUPT) {
         repaint_request(1);
         return;
     }
-    for (size_t i = 0;; i++) {
-        LaCell cell = la_cell_at(i);
-        if (cell.ch == 0) break;
-        con_attr_switch(cell.attr);
-        if (cell.ch == '\b') {
+    for (size_t i = 0; bytes[i] != 0; i++) {
+        con_attr_switch(attrs[i]);
+        if (bytes[i] == '\b') {
             con_backspace();
         } else {
-            out_putc(cell.ch);
+            out_putc(bytes[i]);
         }
     }
     con_attr_off();
 }
+
+void out_set_before_message(OutHook hook) { out_before_message = hook; }
 
 void message_key() {
     int key = kbd_read_key();
@@ -396,7 +396,7 @@ void message_key() {
 void report_error(const char* format, MsgArgs args) {
     error_count++;
     if (out_on_screen()) {
-        if (!opt_old_bot) sc_run_deferred();
+        if (!opt_old_bot && out_before_message) out_before_message();
         con_attr_off();
         con_clear_bottom();
         con_attr_on(CA_STANDOUT);

@@ -11,7 +11,6 @@
 
 #include "base/environment.h"
 #include "base/process.h"
-#include "terminal/output.h"
 
 struct CharsetEntry {
     const char* name;
@@ -99,10 +98,7 @@ void cs_init() {
 // ---------------------------------------------------------------------------
 // Selection
 
-[[noreturn]] static void cs_fail(const char* message) {
-    report_error(message);
-    quit_program(1);
-}
+[[noreturn]] static void cs_fail(const char* message) { process_fatal(message); }
 
 void cs_apply_definition(const char* text) {
     int index = 0;
@@ -434,3 +430,11 @@ long cs_step(const unsigned char** p, int direction, const unsigned char* limit)
     }
     return 0;
 }
+
+CharAttr attr_effective(CharAttr a) {
+    if (a & CA_BINARY) a |= cs_binary_attr;
+    if (a & CA_MATCH) a |= CA_STANDOUT;
+    return static_cast<CharAttr>(a & ~(CA_BINARY | CA_MATCH));
+}
+
+int attr_equivalent(CharAttr a, CharAttr b) { return attr_effective(a) == attr_effective(b); }

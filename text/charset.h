@@ -36,6 +36,11 @@ extern int cs_utf8_active;
 // The attribute in which representations of binary characters are shown.
 extern CharAttr cs_binary_attr;
 
+// The attribute actually shown: binary folded into cs_binary_attr, match
+// into standout; CA_ANSI stays.
+CharAttr attr_effective(CharAttr a);
+int attr_equivalent(CharAttr a, CharAttr b);
+
 // Back to the state before start-up: every byte class 0, no UTF-8, default
 // formats and attribute.
 void cs_init();

@@ -10,6 +10,7 @@
 #include "base/types.h"
 #include "text/charset.h"
 #include "display/line_assembly.h"
+#include "text/escape_chars.h"
 #include "display/line_numbers.h"
 #include "options/option_handlers.h"
 #include "settings/option_table.h"
@@ -40,6 +41,7 @@ inline void la_setup(const LaSettings& s) {
     cs_init();
     cs_select_named(s.charset, 1);
     ln_init();
+    esc_init();
     la_init();
 }
 

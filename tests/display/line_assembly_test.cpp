@@ -9,6 +9,7 @@
 #include "assemble.h"
 #include "display/line_numbers.h"
 #include "search/search.h"
+#include "text/escape_chars.h"
 
 namespace {
 
@@ -167,21 +168,21 @@ TEST(LineAssembly, EscapeCharacterSetsComeFromTheEnvironment) {
     setenv("JORPANSIENDCHARS", "K", 1);
     setenv("JORPANSIMIDCHARS", "[0", 1);
     la_setup(R);
-    EXPECT_TRUE(la_is_ansi_end('K'));
-    EXPECT_FALSE(la_is_ansi_end('m'));
-    EXPECT_TRUE(la_is_ansi_mid('0'));
-    EXPECT_FALSE(la_is_ansi_mid('1'));
+    EXPECT_TRUE(esc_is_end('K'));
+    EXPECT_FALSE(esc_is_end('m'));
+    EXPECT_TRUE(esc_is_mid('0'));
+    EXPECT_FALSE(esc_is_mid('1'));
     LaRow row = la_assemble("\x1b[0Kx\x1b[0m");
     EXPECT_EQ(row.text, "\x1b[0Kx\n");  // no reset without "m" among the end characters
     EXPECT_EQ(row.attrs, "aaaa..");
     unsetenv("JORPANSIENDCHARS");
     unsetenv("JORPANSIMIDCHARS");
     la_setup(R);
-    EXPECT_TRUE(la_is_ansi_end('m'));
-    EXPECT_TRUE(la_is_ansi_mid(' '));
-    EXPECT_FALSE(la_is_ansi_mid('m'));
-    EXPECT_FALSE(la_is_ansi_mid(0));
-    EXPECT_FALSE(la_is_ansi_end(0));
+    EXPECT_TRUE(esc_is_end('m'));
+    EXPECT_TRUE(esc_is_mid(' '));
+    EXPECT_FALSE(esc_is_mid('m'));
+    EXPECT_FALSE(esc_is_mid(0));
+    EXPECT_FALSE(esc_is_end(0));
 }
 
 TEST(LineAssembly, Utf8) {

@@ -17,15 +17,18 @@
 #include "support/captured_fd.h"
 #include "support/modules.h"
 #include "terminal/console.h"
+#include "terminal/keyboard.h"
 #include "terminal/output.h"
 #include "terminal/repaint.h"
 
 namespace {
 
-std::string pushed_keys;
-
-void capture_keys(const char* keys) {
-    pushed_keys = keys + pushed_keys;
+// The keys pushed back, in the order they will be read.
+std::string pushed_keys() {
+    std::string keys;
+    while (pushed_back_count() > 0)
+        keys += static_cast<char>(next_key());
+    return keys;
 }
 
 class OptionParseTest : public testing::Test {
@@ -35,10 +38,8 @@ class OptionParseTest : public testing::Test {
         reset_modules();
         prompt_init();
         OptionHooks hooks;
-        hooks.push_keys = capture_keys;
         hooks.prompt_template = prompt_template_slot;
         opt_set_hooks(hooks);
-        pushed_keys.clear();
         screen_height = 25;
         screen_width = 80;
     }
@@ -89,7 +90,8 @@ std::string changed() {
         add(std::string("quotes=") + (open_quote ? open_quote : '0') +
             (close_quote ? close_quote : '0'));
     if (!start_tag.empty()) add("t=" + start_tag);
-    if (!pushed_keys.empty()) add("keys=" + pushed_keys);
+    std::string keys = pushed_keys();
+    if (!keys.empty()) add("keys=" + keys);
     if (!every_file_command.empty()) add("++=" + every_file_command);
     if (start_command_given) add("start");
     if (opt_pending()) add("pending");

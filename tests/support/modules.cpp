@@ -8,6 +8,7 @@
 #include "base/environment.h"
 #include "base/process.h"
 #include "text/charset.h"
+#include "text/escape_chars.h"
 #include "display/line_assembly.h"
 #include "display/line_numbers.h"
 #include "display/line_reader.h"
@@ -41,6 +42,7 @@ void reset_modules() {
     opt_table_init();
     cs_init();
     cs_select_named("ascii", 1);
+    esc_init();
     la_init();
     lr_init();
     ln_init();

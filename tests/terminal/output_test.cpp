@@ -200,27 +200,19 @@ TEST_F(OutputTest, OutsideTextCannotDriveTheTerminal) {
     }
 }
 
-// One row as line assembly leaves it: "a", an overstruck (bold) "b", "c".
-void assemble_row() {
-    la_begin_line();
-    la_put_margin(0);
-    FilePos pos = 0;
-    for (unsigned char c : std::string("ab\bbc"))
-        la_append_byte(c, pos++);
-    la_finish_line(1, 1);
-}
+// One finished row: "a", a bold "b" (an overstruck one), "c", the line end.
+const unsigned char ROW_BYTES[] = "abc\n";
+const CharAttr ROW_ATTRS[] = {0, CA_BOLD, 0, 0};
 
 TEST_F(OutputTest, RowCellsInTheirColours) {
-    assemble_row();
-    out_line();
+    out_line(ROW_BYTES, ROW_ATTRS);
     EXPECT_EQ(screen.take(), "a" + NORMAL + BOLD_PAIR + "b" + NORMAL + "c\r\n" + NORMAL);
 }
 
 TEST_F(OutputTest, RowIsNotWrittenWhileAnInterruptIsPending) {
-    assemble_row();
     repaint_done();
     pending_events = PENDING_INTERRUPT;
-    out_line();
+    out_line(ROW_BYTES, ROW_ATTRS);
     out_flush();
     EXPECT_EQ(screen.take(), "");
     EXPECT_EQ(repaint_pending, 1);
