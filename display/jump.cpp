@@ -13,7 +13,6 @@
 #include "display/scroll.h"
 #include "input/buffer.h"
 #include "navigation/marks.h"
-#include "options/option_handlers.h"
 #include "settings/option_table.h"
 #include "search/search.h"
 #include "terminal/console.h"

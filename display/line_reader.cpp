@@ -20,7 +20,6 @@
 #include "display/line_assembly.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
-#include "options/option_handlers.h"
 #include "settings/option_table.h"
 #include "search/search.h"
 #include "terminal/console.h"

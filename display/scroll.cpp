@@ -14,8 +14,6 @@
 #include "display/position_table.h"
 #include "input/buffer.h"
 #include "commands/open_file.h"
-#include "options/option_handlers.h"
-#include "options/option_parse.h"
 #include "settings/option_table.h"
 #include "terminal/console.h"
 #include "terminal/output.h"

@@ -8,18 +8,15 @@
 #include <climits>
 #include <cstring>
 #include <list>
+#include <string>
 
 #include "base/process.h"
-#include "options/option_handlers.h"
 #include "search/search.h"
 #include "settings/option_table.h"
 #include "terminal/keyboard.h"
 #include "terminal/output.h"
 #include "terminal/repaint.h"
 #include "text/charset.h"
-
-std::string every_file_command;
-int start_command_given = 0;
 
 // An integer or text option that ended its string; the next string is its
 // value.
@@ -32,8 +29,6 @@ constexpr size_t OPT_DISPLAY_NAME_MAX = 41;
 
 void opt_parse_init() {
     opt_pending_row = nullptr;
-    start_command_given = 0;
-    every_file_command.clear();
     opt_kept.clear();
 }
 

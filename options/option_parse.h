@@ -3,8 +3,6 @@
 // option values, and the run-time option commands: query, toggle or set,
 // back to the default, opposite of the default.
 
-#include <string>
-
 struct OptionSpec;
 
 // Modes of opt_change; CHANGE_QUIET may be added to any of them to leave
@@ -17,11 +15,6 @@ constexpr int CHANGE_QUIET = 0x40;
 
 // Fractions (-j.5, -#.25, N.5%) are millionths.
 constexpr int FRACTION_SCALE = 1000000;
-
-// The command of "++", run whenever a file is opened; empty for none.
-extern std::string every_file_command;
-// A "+" command or -p was given at start-up.
-extern int start_command_given;
 
 // Parses one option string. A private copy of it lives until the end of
 // the run, so handlers may keep the texts they are given. Errors end the

@@ -2,7 +2,6 @@
 // the table from the top and the first qualifying row wins.
 #include "settings/option_table.h"
 
-#include <cstring>
 #include <string>
 
 #include "base/environment.h"
@@ -11,6 +10,8 @@ int more_mode = 0;
 int jump_target_line = 0;
 std::string start_tag;
 std::string tags_file_name = "tags";
+int start_command_given = 0;
+std::string every_file_command;
 int tab_stops[OPT_TAB_STOPS_MAX] = {0};
 int tab_stop_count = 1;
 int tab_interval = 8;
@@ -126,6 +127,8 @@ static void opt_text_state_init() {
         stop = 0;
     tab_stop_count = 1;
     tab_interval = 8;
+    start_command_given = 0;
+    every_file_command.clear();
 }
 
 void opt_table_init() {

@@ -111,6 +111,11 @@ extern int tab_stops[OPT_TAB_STOPS_MAX];
 extern int tab_stop_count;
 extern int tab_interval;
 
+// The start-up commands: "+" or -p gave one, and the command of "++", run
+// whenever a file is opened (empty for none).
+extern int start_command_given;
+extern std::string every_file_command;
+
 void opt_set_handlers(const OptionHandler (&handlers)[OH_COUNT]);
 // Runs the option's handler, if it has one and it was handed over.
 void opt_run_handler(const OptionSpec* o, int hook, const char* text);
