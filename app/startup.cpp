@@ -13,6 +13,7 @@
 #include <string>
 
 #include "commands/command_loop.h"
+#include "commands/help_text.h"
 #include "commands/history.h"
 #include "commands/key_file.h"
 #include "commands/key_tables.h"
@@ -23,9 +24,11 @@
 #include "terminal/keyboard.h"
 #include "text/charset.h"
 #include "text/escape_chars.h"
+#include "display/display_hooks.h"
 #include "display/line_assembly.h"
 #include "display/position_table.h"
 #include "display/scroll.h"
+#include "input/buffer.h"
 #include "input/file_list.h"
 #include "input/file_names.h"
 #include "commands/open_file.h"
@@ -131,6 +134,11 @@ static void startup_first_input() {
     }
 }
 
+// -e at the end of a file: on to the next one, or the end of jorp.
+static void startup_end_of_file() {
+    if (open_next_file(1) != 0) quit_program(0);
+}
+
 // The exit's work above the process layer: the current file closed (its
 // log finished, its preprocessor cleaned up) and the history saved.
 static void startup_close_work() {
@@ -153,9 +161,6 @@ static void startup_wire_options() {
     OptionHooks hooks;
     hooks.prompt_template = prompt_template_slot;
     hooks.read_key_file = keyfile_read;
-    hooks.log_name = &log_name;
-    hooks.log_force_overwrite = &log_force_overwrite;
-    hooks.log_file_open = logfile_open;
     hooks.hold_current = hold_current;
     hooks.recover_after_failure = recover_after_failure;
     hooks.release_entry = release_entry;
@@ -171,6 +176,12 @@ void startup_register_hooks() {
     os_set_before_wait(out_flush);
     startup_wire_options();
     out_set_before_message(sc_run_deferred);
+    in_set_help_text(help_text, help_text_length);
+    in_set_wait_text(prompt_wait_text);
+    filelist_set_removal_hook(marks_forget_entry);
+    sc_set_end_hook(startup_end_of_file);
+    display_set_hooks(DisplayHooks{filter_active, hilite_precompute, range_is_highlighted,
+                                   line_hidden_by_filter, hilite_redraw_screen, mark_set_last});
 }
 
 void startup_main(int argc, char** argv) {

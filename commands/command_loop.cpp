@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/prompt.h"
+#include "platform/key_decoder.h"
 #include "terminal/keyboard.h"
 #include "base/process.h"
 #include "display/jump.h"
@@ -26,12 +27,6 @@
 
 // A special key: 224 and then its scan code, as one binding.
 constexpr int CL_SPECIAL = 0x100;
-constexpr int CL_SCAN_HOME = 71;
-constexpr int CL_SCAN_UP = 72;
-constexpr int CL_SCAN_PAGE_UP = 73;
-constexpr int CL_SCAN_END = 79;
-constexpr int CL_SCAN_DOWN = 80;
-constexpr int CL_SCAN_PAGE_DOWN = 81;
 
 // The number typed before a command; -1 when none.
 static int cl_count = -1;
@@ -81,12 +76,12 @@ struct ClBinding {
 };
 
 static const ClBinding CL_BINDINGS[] = {
-    {' ', cl_page_forw},  {CL_SPECIAL | CL_SCAN_PAGE_DOWN, cl_page_forw},
-    {'b', cl_page_back},  {CL_SPECIAL | CL_SCAN_PAGE_UP, cl_page_back},
-    {'j', cl_line_forw},  {CL_SPECIAL | CL_SCAN_DOWN, cl_line_forw},
-    {'k', cl_line_back},  {CL_SPECIAL | CL_SCAN_UP, cl_line_back},
-    {'g', cl_goto_start}, {CL_SPECIAL | CL_SCAN_HOME, cl_goto_start},
-    {'G', cl_goto_end},   {CL_SPECIAL | CL_SCAN_END, cl_goto_end},
+    {' ', cl_page_forw},  {CL_SPECIAL | SCAN_PAGE_DOWN, cl_page_forw},
+    {'b', cl_page_back},  {CL_SPECIAL | SCAN_PAGE_UP, cl_page_back},
+    {'j', cl_line_forw},  {CL_SPECIAL | SCAN_DOWN, cl_line_forw},
+    {'k', cl_line_back},  {CL_SPECIAL | SCAN_UP, cl_line_back},
+    {'g', cl_goto_start}, {CL_SPECIAL | SCAN_HOME, cl_goto_start},
+    {'G', cl_goto_end},   {CL_SPECIAL | SCAN_END, cl_goto_end},
     {'r', cl_repaint},    {'%', cl_goto_percent},
 };
 
@@ -149,7 +144,7 @@ void command_loop() {
         if (pending_events) continue;
         int key = next_key();
         if (key == READ_INTERRUPTED || pending_events) continue;
-        if (key == 224 && kbd_key_is_special()) key = CL_SPECIAL | next_key();
+        if (key == KEY_SPECIAL_LEAD) key = CL_SPECIAL | next_key();
         cl_dispatch(key);
     }
 }

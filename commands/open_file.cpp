@@ -23,6 +23,7 @@
 #include "display/position_table.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
+#include "input/log_file.h"
 #include "input/file_names.h"
 #include "input/preprocessor.h"
 #include "navigation/marks.h"
@@ -31,11 +32,6 @@
 #include "search/search.h"
 #include "terminal/output.h"
 
-int just_opened = 0;
-long opened_dev = 0;
-long opened_ino = 0;
-std::string log_name;
-int log_force_overwrite = 0;
 
 // What the preprocessor gave for the current file: its replacement name
 // (empty when none) and, in pipe mode, the pipe.
@@ -52,10 +48,7 @@ struct OpenInput {
 };
 
 void open_init() {
-    just_opened = 0;
     opened_dev = opened_ino = 0;
-    log_name.clear();
-    log_force_overwrite = 0;
     cur_alt_name.clear();
     cur_pipe = nullptr;
 }
@@ -185,7 +178,6 @@ static void open_succeeded(FileEntry* entry, FileEntry* was, const std::string& 
     cur_entry = entry;
     filelist_set_opened(entry);
     initial_anchor = filelist_get_anchor(entry);
-    just_opened = 1;
     in_attach(input->fd, input->flags);
     lr_forget();
     if (!(input->flags & IN_HELP)) {
@@ -236,7 +228,7 @@ static int open_walk(FileEntry* h, int n, int direction) {
             if (open_entry(h) == 0) return 0;
             if (next != nullptr && !open_is_listed(next)) return 1;
         }
-        if (next == nullptr || (pending_events & PENDING_ABORT_MASK)) return 1;
+        if (next == nullptr || abort_pending()) return 1;
         h = next;
     }
 }
@@ -301,7 +293,7 @@ static void open_each_name(char* names, std::string* first) {
     NameList list;
     namelist_split(&list, names);
     for (char* name = namelist_next(&list, nullptr); name; name = namelist_next(&list, name)) {
-        if (pending_events & PENDING_ABORT_MASK) return;
+        if (abort_pending()) return;
         if (open_by_name(name) == 0 && first->empty()) *first = filelist_name(cur_entry);
     }
 }
@@ -337,69 +329,3 @@ int copy_to_output() {
     return 1;
 }
 
-static int open_log_create(const std::string& path) {
-    return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-}
-
-static int open_log_append(const std::string& path) {
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd >= 0 && lseek(fd, 0, SEEK_END) < 0) {
-        close(fd);
-        fd = -1;
-    }
-    return fd;
-}
-
-// One answer to the log-file question: 1 when it settled the matter.
-static int open_log_answer(int key, const std::string& path) {
-    int fd;
-    if (key == 'O' || key == 'o') {
-        fd = open_log_create(path);
-    } else if (key == 'A' || key == 'a') {
-        fd = open_log_append(path);
-    } else if (key == 'D' || key == 'd' || key == READ_INTERRUPTED) {
-        return 1;
-    } else if (key == 'q') {
-        quit_program(0);
-    } else {
-        return 0;
-    }
-    if (fd < 0) {
-        report_error("Cannot write to \"%s\"", {path});
-        return 1;
-    }
-    log_fd = fd;
-    return 1;
-}
-
-void logfile_open(const char* name) {
-    if ((in_flags() & IN_SEEKABLE) || secure_mode) return;
-    std::string path = unquote_from_shell(name);
-    // stat, not open: an existing file that cannot be read is still asked
-    // about rather than overwritten.
-    struct stat st;
-    int key = 'O';
-    if (stat(path.c_str(), &st) == 0 && !log_force_overwrite)
-        key = ask_user("Warning: \"%s\" exists; Overwrite, Append or Don't log? ", {path});
-    while (!open_log_answer(key, path))
-        key = ask_user("Overwrite, Append, or Don't log? (Type \"O\", \"A\", \"D\" or \"q\") ");
-}
-
-int log_write(const void* bytes, size_t count) {
-    if (log_fd < 0) return 1;
-    const char* p = static_cast<const char*>(bytes);
-    while (count > 0) {
-        ssize_t n = write(log_fd, p, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            report_error("Warning: log file is incomplete");
-            close(log_fd);
-            log_fd = -1;
-            log_name.clear();
-            return 1;
-        }
-        p += n;
-        count -= static_cast<size_t>(n);
-    }
-    return 0;
-}

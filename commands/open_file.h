@@ -1,20 +1,13 @@
 #pragma once
 // Making a file list entry the current input: closing the one being left,
 // the preprocessor, the binary-file question, recovery after a failed open,
-// the log file, and the copy to standard output when it is not a terminal.
+// and the copy to standard output when it is not a terminal.
 
 #include <cstddef>
 #include <string>
 
 struct FileEntry;
 
-extern int just_opened;
-extern long opened_dev;
-extern long opened_ino;
-// The log file's name as stored (quoted), empty when none; -O also sets
-// log_force_overwrite.
-extern std::string log_name;
-extern int log_force_overwrite;
 
 // 0 on success, 1 on failure (already reported; the entry is removed and
 // jorp is back on a file that opens, or has ended).
@@ -35,10 +28,5 @@ void release_entry(FileEntry* entry);
 // Copies the rest of the current input to standard output. 0 on success,
 // 1 when writing failed (already reported).
 int copy_to_output();
-void logfile_open(const char* name);
-// Appends bytes of the input to the log file. The first failed or short
-// write reports "Warning: log file is incomplete" and ends logging.
-// 0 when written, 1 otherwise (also when no log file is open).
-int log_write(const void* bytes, size_t count);
 
 void open_init();

@@ -13,7 +13,6 @@
 #include "display/line_reader.h"
 #include "display/position_table.h"
 #include "input/buffer.h"
-#include "commands/open_file.h"
 #include "settings/option_table.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
@@ -23,6 +22,8 @@
 constexpr int SC_BACK_LIMIT_DEFAULT = 10000;
 
 int deferred_repaint = 0;
+// Wiring, set once by start-up; sc_init leaves it.
+static ScHook sc_end_hook = nullptr;
 int rows_written = 0;
 // Only until the first forward display: no "...skipping...", and the tilde
 // rows of a short first file are left for later.
@@ -171,7 +172,7 @@ static FilePos sc_follow_start(int force) {
 
 void sc_forward(int n, int force, int only_last) {
     if (opt_eof_quit_mode() != 0 && sc_end_shown() && !(in_flags() & IN_HELP)) {
-        if (open_next_file(1) != 0) quit_program(0);
+        if (sc_end_hook) sc_end_hook();
         return;
     }
     FilePos pos = pt_get(ROW_AFTER_BOTTOM);
@@ -199,3 +200,5 @@ void sc_backward(int n, int force, int only_last) {
 }
 
 int sc_window_lines() { return opt_window > 0 ? opt_window : screen_height + opt_window; }
+
+void sc_set_end_hook(ScHook hook) { sc_end_hook = hook; }

@@ -34,4 +34,9 @@ void sc_run_deferred();
 // height plus -z (the default -1 gives one row fewer than the screen).
 int sc_window_lines();
 
+using ScHook = void (*)();
+// What moving forward does at the end of the input when -e quits there:
+// the next file, else the end of jorp.
+void sc_set_end_hook(ScHook hook);
+
 void sc_init();

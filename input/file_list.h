@@ -40,4 +40,8 @@ int filelist_hold_count(FileEntry* entry);
 InputState* filelist_get_state(FileEntry* entry);
 void filelist_set_state(FileEntry* entry, InputState* state);
 
+using FilelistHook = void (*)(FileEntry* entry);
+// Runs before an entry leaves the list (marks forget it).
+void filelist_set_removal_hook(FilelistHook hook);
+
 void filelist_init();

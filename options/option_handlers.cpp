@@ -13,6 +13,7 @@
 #include "display/jump.h"
 #include "input/buffer.h"
 #include "input/file_names.h"
+#include "input/log_file.h"
 #include "navigation/tags.h"
 #include "options/option_parse.h"
 #include "platform/fd_io.h"
@@ -177,36 +178,28 @@ static std::string opt_quoted(const char* name) {
     return quote_for_shell(name, &quoted) ? quoted : std::string(name);
 }
 
-static const char* opt_log_name() {
-    return opt_hooks.log_name != nullptr ? opt_hooks.log_name->c_str() : "";
-}
-
-static void opt_set_log_name(std::string name) {
-    if (opt_hooks.log_name != nullptr) *opt_hooks.log_name = std::move(name);
-}
-
 static void opt_log_file_change(const char* text) {
     if (in_flags() & IN_SEEKABLE) return report_error("Input is not a pipe");
     if (log_fd >= 0) return report_error("Log file is already in use");
-    opt_set_log_name(expand_names(skip_blanks(text)));
-    if (opt_hooks.log_file_open != nullptr) opt_hooks.log_file_open(opt_log_name());
+    log_name = expand_names(skip_blanks(text));
+    logfile_open(log_name.c_str());
     log_sync();
 }
 
 static void opt_log_file_handler(int hook, const char* text) {
     if (secure_mode) return report_error("log file support is not available");
     if (hook == HOOK_START) {
-        opt_set_log_name(opt_quoted(text));
+        log_name = opt_quoted(text);
     } else if (hook == HOOK_SHOW) {
         if (log_fd < 0) return report_error("No log file");
-        report_error("Log file \"%s\"", {unquote_from_shell(opt_log_name())});
+        report_error("Log file \"%s\"", {unquote_from_shell(log_name.c_str())});
     } else {
         opt_log_file_change(text);
     }
 }
 
 static void opt_log_file_force_handler(int hook, const char* text) {
-    if (opt_hooks.log_force_overwrite != nullptr) *opt_hooks.log_force_overwrite = 1;
+    log_force_overwrite = 1;
     opt_log_file_handler(hook, text);
 }
 

@@ -30,11 +30,6 @@ struct OptionHooks {
     std::string* (*prompt_template)(int which) = nullptr;
     // Reads a key file into the key tables; 0 when it was used.
     int (*read_key_file)(const char* path, int system) = nullptr;
-    // The log file: its stored name, whether -O forces overwriting, and the
-    // opening of a log file at run time.
-    std::string* log_name = nullptr;
-    int* log_force_overwrite = nullptr;
-    void (*log_file_open)(const char* name) = nullptr;
     // File switching around the run-time -t.
     FileEntry* (*hold_current)() = nullptr;
     void (*recover_after_failure)(FileEntry* entry) = nullptr;

@@ -18,6 +18,8 @@
 #include "terminal/repaint.h"
 #include "text/charset.h"
 
+std::string every_file_command;
+
 // An integer or text option that ended its string; the next string is its
 // value.
 static const OptionSpec* opt_pending_row = nullptr;
@@ -29,6 +31,7 @@ constexpr size_t OPT_DISPLAY_NAME_MAX = 41;
 
 void opt_parse_init() {
     opt_pending_row = nullptr;
+    every_file_command.clear();
     opt_kept.clear();
 }
 

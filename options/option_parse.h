@@ -3,6 +3,8 @@
 // option values, and the run-time option commands: query, toggle or set,
 // back to the default, opposite of the default.
 
+#include <string>
+
 struct OptionSpec;
 
 // Modes of opt_change; CHANGE_QUIET may be added to any of them to leave
@@ -12,6 +14,9 @@ constexpr int CHANGE_FLIP = 1;
 constexpr int CHANGE_DEFAULT = 2;
 constexpr int CHANGE_OPPOSITE = 3;
 constexpr int CHANGE_QUIET = 0x40;
+
+// The command of "++", run whenever a file is opened; empty for none.
+extern std::string every_file_command;
 
 // Fractions (-j.5, -#.25, N.5%) are millionths.
 constexpr int FRACTION_SCALE = 1000000;

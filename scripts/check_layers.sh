@@ -23,10 +23,10 @@ for folder in "${layers[@]}"; do
   own=$(rank_of "$folder")
   while IFS= read -r hit; do
     [ -n "$hit" ] || continue
-    target=$(sed -E 's/.*#include "([a-z_]+)\/.*/\1/' <<<"$hit")
+    read -r where target < <(sed -E 's/^([^:]+:[0-9]+):.*include[[:space:]]*"([a-z_]+)\/.*/\1 \2/' <<<"$hit")
     rank=$(rank_of "$target")
     if [ "$rank" -lt 0 ] || [ "$rank" -gt "$own" ]; then
-      echo "${hit%%:#include*}: $folder -> $target"
+      echo "$where: $folder -> $target"
       bad=1
     fi
   done < <(cd "$tree" && grep -n -H -E '^[[:space:]]*#[[:space:]]*include "[a-z_]+/' "$folder"/*.cpp "$folder"/*.h 2>/dev/null || true)

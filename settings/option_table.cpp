@@ -10,11 +10,10 @@ int more_mode = 0;
 int jump_target_line = 0;
 std::string start_tag;
 std::string tags_file_name = "tags";
-int start_command_given = 0;
-std::string every_file_command;
 int tab_stops[OPT_TAB_STOPS_MAX] = {0};
 int tab_stop_count = 1;
 int tab_interval = 8;
+int start_command_given = 0;
 
 static OptionHandler opt_handlers[OH_COUNT];
 
@@ -128,7 +127,6 @@ static void opt_text_state_init() {
     tab_stop_count = 1;
     tab_interval = 8;
     start_command_given = 0;
-    every_file_command.clear();
 }
 
 void opt_table_init() {

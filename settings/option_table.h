@@ -110,11 +110,8 @@ constexpr int OPT_TAB_STOPS_MAX = 32;
 extern int tab_stops[OPT_TAB_STOPS_MAX];
 extern int tab_stop_count;
 extern int tab_interval;
-
-// The start-up commands: "+" or -p gave one, and the command of "++", run
-// whenever a file is opened (empty for none).
+// A "+" command or -p was given at start-up.
 extern int start_command_given;
-extern std::string every_file_command;
 
 void opt_set_handlers(const OptionHandler (&handlers)[OH_COUNT]);
 // Runs the option's handler, if it has one and it was handed over.

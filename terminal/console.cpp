@@ -286,11 +286,7 @@ static void con_u8_release(std::string* out) {
     con_put_char(con_u8, have, 1, out);
 }
 
-static int con_u8_width(long c) {
-    if (c >= 0x80 && c < 0xa0) return 0;
-    if (cs_is_composing(c)) return 0;
-    return cs_is_wide(c) ? 2 : 1;
-}
+static int con_u8_width(long c) { return cs_char_width(c); }
 
 static void con_track_utf8(unsigned char c, std::string* out) {
     bool continuation = c >= 0x80 && c < 0xc0;

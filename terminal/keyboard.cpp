@@ -26,7 +26,6 @@
 // Bytes of an escape sequence count as one key only when they arrive within
 // this time of each other (a slow remote link included).
 constexpr int KBD_SEQUENCE_MS = 50;
-constexpr int KBD_SPECIAL_LEAD = 224;
 
 int keyboard_fd = -1;
 int std_input_fd = 0;
@@ -157,7 +156,10 @@ void push_back_keys(const char* text) {
 int pushed_back_count() { return static_cast<int>(kbd_pushed_back.size()); }
 
 int next_key() {
-    if (kbd_pushed_back.empty()) return kbd_read_key();
+    if (kbd_pushed_back.empty()) {
+        int key = kbd_read_key();
+        return key == KBD_SPECIAL_LEAD && kbd_special ? KEY_SPECIAL_LEAD : key;
+    }
     int key = kbd_pushed_back.back();
     kbd_pushed_back.pop_back();
     return key;

@@ -31,7 +31,6 @@ constexpr int OUT_SGR_UNDERLINE = 4;
 constexpr int OUT_SGR_BLINK = 8;
 
 // ANSI colour n (0 black, 1 red, ...) as a console colour.
-static const int OUT_ANSI_COLOR_MAP[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 int error_count = 0;
 
@@ -102,9 +101,9 @@ static void out_sgr_apply(OutSgrState* st, int n) {
     }
     // Arithmetic on the terminal's default colours takes them as 7 on 0.
     if (n >= 30 && n <= 37) {
-        st->fg = (out_low_color(st->fg, 7) & 8) | OUT_ANSI_COLOR_MAP[n - 30];
+        st->fg = (out_low_color(st->fg, 7) & 8) | term_pc_of_ansi(n - 30);
     } else if (n >= 40 && n <= 47) {
-        st->bg = (out_low_color(st->bg, 0) & 8) | OUT_ANSI_COLOR_MAP[n - 40];
+        st->bg = (out_low_color(st->bg, 0) & 8) | term_pc_of_ansi(n - 40);
     } else if (n == 39) {
         st->fg = color_normal.fg;
     } else if (n == 49) {
@@ -266,28 +265,7 @@ static int out_put_text(const std::string& text) {
     return static_cast<int>(text.size());
 }
 
-// The printable form of a control byte, also when the character set calls
-// it printable (a definition of its own may).
-static int out_control_repr(unsigned char b) {
-    std::string repr = cs_byte_repr(b);
-    if (repr.size() == 1 && static_cast<unsigned char>(repr[0]) == b) {
-        char own[8];
-        if (b < 0x80) {
-            own[0] = '^';
-            own[1] = static_cast<char>(b ^ 0x40);
-            own[2] = 0;
-        } else {
-            static const char hex[] = "0123456789ABCDEF";
-            own[0] = '<';
-            own[1] = hex[b >> 4];
-            own[2] = hex[b & 15];
-            own[3] = '>';
-            own[4] = 0;
-        }
-        repr = own;
-    }
-    return out_put_text(repr);
-}
+static int out_control_repr(unsigned char b) { return out_put_text(cs_control_repr(b)); }
 
 // One UTF-8 character at p; the bytes it took. A malformed one shows its
 // first byte's form, a C1 control its code-point form.
@@ -390,6 +368,7 @@ void out_set_before_message(OutHook hook) { out_before_message = hook; }
 
 void message_key() {
     int key = kbd_read_key();
+    if (key == 224 && kbd_key_is_special()) key = KEY_SPECIAL_LEAD;
     if (key != '\r' && key != '\n' && key != ' ' && key != READ_INTERRUPTED) push_back_key(key);
 }
 

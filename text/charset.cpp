@@ -300,6 +300,13 @@ int cs_is_unprintable(long c) {
     return c < 0 || cs_in_ranges(c, UNPRINTABLE_RANGES, UNPRINTABLE_RANGE_COUNT);
 }
 
+int cs_char_width(long c) {
+    // C1 controls never reach the screen as themselves; a terminal moves
+    // no column for one.
+    if ((c >= 0x80 && c < 0xa0) || cs_is_composing(c)) return 0;
+    return cs_is_wide(c) ? 2 : 1;
+}
+
 int cs_is_lam_alef(long prev, long c) {
     return prev == 0x0644 && (c == 0x0622 || c == 0x0623 || c == 0x0625 || c == 0x0627);
 }
@@ -317,6 +324,15 @@ std::string cs_byte_repr(int byte) {
     if (byte == 27) return "ESC";
     if (byte >= 0x80) return cs_apply_format(cs_byte_format, byte);
     return cs_caret_form(byte);
+}
+
+std::string cs_control_repr(int byte) {
+    byte &= 0xff;
+    std::string repr = cs_byte_repr(byte);
+    if (repr.size() != 1 || static_cast<unsigned char>(repr[0]) != byte) return repr;
+    if (byte < 0x80) return std::string{'^', static_cast<char>(byte ^ 0x40)};
+    static const char hex[] = "0123456789ABCDEF";
+    return std::string{'<', hex[byte >> 4], hex[byte & 15], '>'};
 }
 
 std::string cs_ucs_repr(long c) {

@@ -68,10 +68,17 @@ int cs_is_composing(long c);
 int cs_is_unprintable(long c);
 // Whether c is an alef that joins the lam before it into one glyph.
 int cs_is_lam_alef(long prev, long c);
+// Columns a code point takes: 0 composing or C1, 2 wide, else 1. The
+// one width rule of jorp: line assembly and the console's column count
+// both use it.
+int cs_char_width(long c);
 int cs_in_ranges(long c, const CodeRange* table, int count);
 
 // Printable form of a byte: itself, "^X", "ESC" or the byte format.
 std::string cs_byte_repr(int byte);
+// The printable form of a control byte in outside text, also where the
+// character set calls the byte printable (a definition of its own may).
+std::string cs_control_repr(int byte);
 // Printable form of a code point: its UTF-8 bytes, "^X", "ESC" or the
 // code-point format.
 std::string cs_ucs_repr(long c);

@@ -16,6 +16,7 @@
 #include "text/charset.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
+#include "input/log_file.h"
 #include "input/file_names.h"
 #include "commands/open_file.h"
 #include "settings/option_table.h"

@@ -27,6 +27,7 @@
 #include "input/buffer.h"
 #include "terminal/repaint.h"
 #include "input/file_list.h"
+#include "input/log_file.h"
 #include "commands/open_file.h"
 #include "settings/option_table.h"
 #include "support/run_jorp.h"

@@ -1,6 +1,10 @@
 // Every module's init, in the order start-up wires them.
 #include "support/modules.h"
 
+#include "commands/cmdline.h"
+#include "commands/history.h"
+#include "commands/key_tables.h"
+
 #include "app/startup.h"
 
 #include "terminal/keyboard.h"
@@ -17,6 +21,7 @@
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "input/file_names.h"
+#include "input/log_file.h"
 #include "commands/open_file.h"
 #include "options/option_handlers.h"
 #include "options/option_parse.h"
@@ -31,12 +36,14 @@ void reset_modules() {
     startup_register_hooks();
     out_init();
     con_init();
+    keytab_init();
     kbd_init();
     os_init();
     filelist_init();
     names_init();
     in_init();
     open_init();
+    log_init();
     opt_handlers_init();
     opt_parse_init();
     opt_table_init();
@@ -48,4 +55,14 @@ void reset_modules() {
     ln_init();
     sc_init();
     search_state_reset();
+    history_init();
+    cmdline_init();
+}
+
+void reset_modules_on_screen(int height, int width) {
+    reset_modules();
+    stdout_is_terminal = 1;
+    display_started = 1;
+    screen_height = height;
+    screen_width = width;
 }
