@@ -23,8 +23,8 @@ constexpr int OPT_PROMPT_HELP = 4;
 constexpr int OPT_PROMPT_WAIT = 5;
 
 // What handlers need from the layers above the options (the prompts, the
-// key files, file switching). Start-up hands them over
-// before any option is parsed; a hook left null does nothing.
+// key files, file switching). Start-up hands them over before any option
+// is parsed; a hook left null does nothing.
 struct OptionHooks {
     // The template cell of an OPT_PROMPT_ number.
     std::string* (*prompt_template)(int which) = nullptr;
