@@ -53,7 +53,7 @@ enum OptionHandlerId {
 // keep their state.
 struct OptionSpec {
     char letter;
-    const char* long_names[3];  // null-terminated, in lookup order
+    const char* long_names[3]; // null-terminated, in lookup order
     int kind_flags;
     int default_value;
     int* value;
@@ -70,35 +70,35 @@ extern const OptionSpec option_table[];
 extern int more_mode;
 
 // The value cells.
-extern int opt_search_skip_screen;   // -a
-extern int opt_buffers;              // -b
-extern int opt_auto_buffers;         // -B
-extern int opt_clear_screen;         // -c
-extern int opt_dumb;                 // -d
-extern int opt_quit_at_eof;          // -e
-extern int opt_force;                // -f
-extern int opt_quit_if_one_screen;   // -F
-extern int opt_hilite_search;        // -g
-extern int opt_max_back_scroll;      // -h
-extern int opt_ignore_case;          // -i
-extern int opt_status_column;        // -J
-extern int opt_quit_on_intr;         // -K
-extern int opt_use_jorpopen;         // -L
-extern int opt_long_prompt;          // -m
-extern int opt_line_numbers;         // -n
-extern int opt_quiet;                // -q
-extern int opt_raw_control_chars;    // -r
-extern int opt_squeeze_blank_lines;  // -s
-extern int opt_chop_long_lines;      // -S
-extern int opt_underline_special;    // -u
-extern int opt_hilite_unread;        // -w
-extern int opt_no_init;              // -X
-extern int opt_max_forw_scroll;      // -y
-extern int opt_window;               // -z
-extern int opt_tilde;                // -~
-extern int opt_no_keypad;            // --no-keypad
-extern int opt_old_bot;              // --old-bot
-extern int opt_follow_name;          // --follow-name
+extern int opt_search_skip_screen;  // -a
+extern int opt_buffers;             // -b
+extern int opt_auto_buffers;        // -B
+extern int opt_clear_screen;        // -c
+extern int opt_dumb;                // -d
+extern int opt_quit_at_eof;         // -e
+extern int opt_force;               // -f
+extern int opt_quit_if_one_screen;  // -F
+extern int opt_hilite_search;       // -g
+extern int opt_max_back_scroll;     // -h
+extern int opt_ignore_case;         // -i
+extern int opt_status_column;       // -J
+extern int opt_quit_on_intr;        // -K
+extern int opt_use_jorpopen;        // -L
+extern int opt_long_prompt;         // -m
+extern int opt_line_numbers;        // -n
+extern int opt_quiet;               // -q
+extern int opt_raw_control_chars;   // -r
+extern int opt_squeeze_blank_lines; // -s
+extern int opt_chop_long_lines;     // -S
+extern int opt_underline_special;   // -u
+extern int opt_hilite_unread;       // -w
+extern int opt_no_init;             // -X
+extern int opt_max_forw_scroll;     // -y
+extern int opt_window;              // -z
+extern int opt_tilde;               // -~
+extern int opt_no_keypad;           // --no-keypad
+extern int opt_old_bot;             // --old-bot
+extern int opt_follow_name;         // --follow-name
 
 // The state that text options keep: -j's target row, -t's tag and -T's
 // tags file, and the tab stops of --tabs (explicit columns, entry 0 always
