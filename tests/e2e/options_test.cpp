@@ -2,8 +2,8 @@
 // chopped lines, line numbers, colours, squeezed blank lines, the status
 // column, window and jump target, tab stops, colours of -D, prompts; -e, -E
 // and -F end jorp at the end; -V prints the version; "+" and "++" commands
-// run on the first file; a bad option is reported on the error stream and
-// leaves the terminal as it was.
+// run on the first file; -o logs piped input; -? shows the help first; a bad
+// option is reported on the error stream and leaves the terminal as it was.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -292,6 +292,33 @@ TEST_F(OptionsTest, CommandLineAfterTheVariable) {
     JorpResult piped = run_jorp(JorpRun{}.with_args({"-b"}).with_env({"JORP=-Y"}));
     EXPECT_EQ(piped.status, 1);
     EXPECT_EQ(piped.err, "There is no -Y option (\"jorp --help\" for help)\n");
+}
+
+} // namespace
+
+namespace {
+
+// -o names the file that piped input is copied to; quitting finishes it.
+TEST_F(OptionsTest, LogFileOfPipedInput) {
+    std::string log = dir.path() + "/copy.log";
+    PtyRun run = run_on({"-o", log});
+    run.stdin_command = "seq 1 50";
+    PtyScreen jorp(run);
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    EXPECT_EQ(jorp.row(0), "1");
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+    std::string want;
+    for (int i = 1; i <= 50; i++)
+        want += std::to_string(i) + "\n";
+    EXPECT_EQ(read_file(log), want);
+}
+
+// -? puts the help text before the files named.
+TEST_F(OptionsTest, HelpFirst) {
+    PtyScreen jorp(run_on({"-?", ten}));
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    EXPECT_EQ(jorp.row(0), "jorp: help is not written yet.");
 }
 
 } // namespace
