@@ -1,23 +1,26 @@
 // The command loop, interim form: each pass makes the screen current
 // (prepare_display), writes the prompt on the bottom row and reads one
 // key (pushed-back keys first); a small table binds the movement keys to
-// the scrolling and jump functions. Pending events are processed on each
-// pass, so Ctrl-C with -K ends jorp. The full loop with its command tables
-// replaces it.
+// the scrolling and jump functions; a number typed first counts for g and
+// % (so that "+50%" works at start-up). Pending events are processed on
+// each pass, so Ctrl-C with -K ends jorp. The full loop with its command
+// tables replaces it.
 #include "commands/command_loop.h"
 
+#include <climits>
 #include <vector>
 
+#include "commands/prompt.h"
 #include "platform/key_decoder.h"
 #include "terminal/keyboard.h"
 #include "base/process.h"
-#include "commands/prompt.h"
 #include "display/display_hooks.h"
 #include "display/jump.h"
 #include "display/position_table.h"
 #include "display/scroll.h"
 #include "terminal/repaint.h"
 #include "input/buffer.h"
+#include "input/file_list.h"
 #include "commands/open_file.h"
 #include "settings/option_table.h"
 #include "terminal/console.h"
@@ -26,6 +29,8 @@
 // A special key: 224 and then its scan code, as one binding.
 constexpr int CL_SPECIAL = 0x100;
 
+// The number typed before a command; -1 when none.
+static int cl_count = -1;
 
 void prepare_display() {
     if (pt_all_empty()) {
@@ -61,7 +66,8 @@ static void cl_page_forw() { sc_forward(sc_window_lines(), 0, 1); }
 static void cl_page_back() { sc_backward(sc_window_lines(), 0, 1); }
 static void cl_line_forw() { sc_forward(1, 0, 0); }
 static void cl_line_back() { sc_backward(1, 0, 0); }
-static void cl_goto_start() { jp_jump_line(1); }
+static void cl_goto_start() { jp_jump_line(cl_count > 0 ? cl_count : 1); }
+static void cl_goto_percent() { jp_jump_percent(cl_count > 100 ? 100 : cl_count < 0 ? 0 : cl_count, 0); }
 static void cl_goto_end() { jp_jump_end(); }
 static void cl_repaint() { jp_repaint(); }
 
@@ -77,24 +83,44 @@ static const ClBinding CL_BINDINGS[] = {
     {'k', cl_line_back},  {CL_SPECIAL | SCAN_UP, cl_line_back},
     {'g', cl_goto_start}, {CL_SPECIAL | SCAN_HOME, cl_goto_start},
     {'G', cl_goto_end},   {CL_SPECIAL | SCAN_END, cl_goto_end},
-    {'r', cl_repaint},
+    {'r', cl_repaint},    {'%', cl_goto_percent},
 };
+
+static int cl_add_digit(int key) {
+    if (key < '0' || key > '9') return 0;
+    int digit = key - '0';
+    int n = cl_count < 0 ? 0 : cl_count;
+    cl_count = n > (INT_MAX - digit) / 10 ? INT_MAX : n * 10 + digit;
+    return 1;
+}
 
 static void cl_dispatch(int key) {
     if (key == 'q') quit_program(0);
+    if (cl_add_digit(key)) return;
     for (const ClBinding& b : CL_BINDINGS) {
         if (b.key != key) continue;
         cl_clear_for_action();
         b.run();
+        cl_count = -1;
         return;
     }
+    cl_count = -1;
     con_bell();
+}
+
+// -E and -F end jorp as soon as the last file's end (for -F: the whole of
+// it) is on the screen.
+static void cl_quit_at_end() {
+    if ((in_flags() & IN_HELP) || filelist_next(cur_entry) != nullptr) return;
+    if (opt_eof_quit_mode() == 2 && sc_end_shown()) quit_program(0);
+    if (opt_quit_if_one_screen && sc_all_shown()) quit_program(0);
 }
 
 // The screen made current, and the prompt on the bottom row (after rows
 // just written the cursor is already there).
 static void cl_prompt() {
     prepare_display();
+    cl_quit_at_end();
     if (!rows_written) {
         con_lower_left();
         con_clear_eol();
@@ -120,7 +146,7 @@ void command_loop() {
         if (pending_events) continue;
         int key = next_key();
         if (key == READ_INTERRUPTED || pending_events) continue;
-        if (key == KBD_SPECIAL_LEAD && kbd_key_is_special()) key = CL_SPECIAL | next_key();
+        if (key == KEY_SPECIAL_LEAD) key = CL_SPECIAL | next_key();
         cl_dispatch(key);
     }
 }

@@ -19,42 +19,56 @@
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "navigation/tags.h"
+#include "options/option_handlers.h"
 #include "settings/option_table.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
 #include "text/charset.h"
 
-static const char* const PROMPT_DEFAULTS[PROMPT_TEMPLATE_COUNT] = {
-    "?n?f%f .?m(%T %i of %m) ..?e(END) ?x- Next\\: %x..%t",
-    "?n?f%f .?m(%T %i of %m) ..?e(END) ?x- Next\\: %x.:?pB%pB\\%:byte %bB?s/%s...%t",
-    "?f%f .?n?m(%T %i of %m) ..?ltlines %lt-%lb?L/%L. :byte %bB?s/%s. .?e(END) ?x- Next\\: "
-    "%x.:?pB%pB\\%..%t",
-    "?f%f .?m(%T %i of %m) .?ltlines %lt-%lb?L/%L. .byte %bB?s/%s. ?e(END) :?pB%pB\\%..%t",
-    "HELP -- ?eEND -- Press g to see it again:Press RETURN for more., or q when done",
-    "Waiting for data",
-};
-static const char* const PROMPT_MORE_MEDIUM =
+static const char* const PROMPT_SHORT_DEFAULT = "?n?f%f .?m(%T %i of %m) ..?e(END) ?x- Next\\: %x..%t";
+static const char* const PROMPT_MEDIUM_DEFAULT =
+    "?n?f%f .?m(%T %i of %m) ..?e(END) ?x- Next\\: %x.:?pB%pB\\%:byte %bB?s/%s...%t";
+static const char* const PROMPT_MORE_MEDIUM_DEFAULT =
     "--More--(?eEND ?x- Next\\: %x.:?pB%pB\\%:byte %bB?s/%s...%t)";
+static const char* const PROMPT_LONG_DEFAULT =
+    "?f%f .?n?m(%T %i of %m) ..?ltlines %lt-%lb?L/%L. :byte %bB?s/%s. .?e(END) ?x- Next\\: "
+    "%x.:?pB%pB\\%..%t";
+static const char* const PROMPT_STATUS_DEFAULT =
+    "?f%f .?m(%T %i of %m) .?ltlines %lt-%lb?L/%L. .byte %bB?s/%s. ?e(END) :?pB%pB\\%..%t";
+static const char* const PROMPT_HELP_DEFAULT =
+    "HELP -- ?eEND -- Press g to see it again:Press RETURN for more., or q when done";
+static const char* const PROMPT_WAIT_DEFAULT = "Waiting for data";
 
 // Letters after which a row selector may follow.
 static const char* const PROMPT_SELECTING = "Pbdlp";
 
-static std::string prompt_templates[PROMPT_TEMPLATE_COUNT];
+std::string prompt_templates[3];
+std::string status_template;
+std::string help_template;
+std::string wait_template;
+
 static char prompt_buffer[PROMPT_BUFFER_SIZE];
 static size_t prompt_used;
 static std::string prompt_result;
 
 void prompt_init() {
-    for (int i = 0; i < PROMPT_TEMPLATE_COUNT; i++)
-        prompt_templates[i] = PROMPT_DEFAULTS[i];
-    if (more_mode) prompt_templates[PROMPT_MEDIUM] = PROMPT_MORE_MEDIUM;
+    prompt_templates[0] = PROMPT_SHORT_DEFAULT;
+    prompt_templates[1] = more_mode ? PROMPT_MORE_MEDIUM_DEFAULT : PROMPT_MEDIUM_DEFAULT;
+    prompt_templates[2] = PROMPT_LONG_DEFAULT;
+    status_template = PROMPT_STATUS_DEFAULT;
+    help_template = PROMPT_HELP_DEFAULT;
+    wait_template = PROMPT_WAIT_DEFAULT;
     prompt_used = 0;
     prompt_buffer[0] = '\0';
     prompt_result.clear();
 }
 
-void prompt_set_template(PromptWhich which, const char* text) {
-    prompt_templates[which] = text;
+std::string* prompt_template_slot(int which) {
+    static std::string* const slots[] = {&prompt_templates[0], &prompt_templates[1],
+                                         &prompt_templates[2], &status_template,
+                                         &help_template,       &wait_template};
+    if (which < OPT_PROMPT_SHORT || which > OPT_PROMPT_WAIT) return nullptr;
+    return slots[which];
 }
 
 // ---- the buffer ----
@@ -423,18 +437,20 @@ static int prompt_width() {
 }
 
 const char* prompt_current() {
-    PromptWhich which = static_cast<PromptWhich>(opt_long_prompt);
-    if (more_mode) which = opt_long_prompt == 0 ? PROMPT_MEDIUM : PROMPT_SHORT;
-    if (in_flags() & IN_HELP) which = PROMPT_HELP;
-    const char* text = prompt_expand(prompt_templates[which].c_str(), prompt_width());
+    // More mode shows its medium prompt by default and the short one
+    // otherwise.
+    int style = opt_long_prompt;
+    if (more_mode) style = style == 0 ? 1 : 0;
+    const std::string& text = (in_flags() & IN_HELP) ? help_template : prompt_templates[style];
+    const char* shown = prompt_expand(text.c_str(), prompt_width());
     just_opened = 0;
-    return text;
+    return shown;
 }
 
 const char* prompt_status_text() {
-    return prompt_expand(prompt_templates[PROMPT_STATUS].c_str(), 0);
+    return prompt_expand(status_template.c_str(), 0);
 }
 
 std::string prompt_wait_text() {
-    return prompt_expand(prompt_templates[PROMPT_WAIT].c_str(), prompt_width());
+    return prompt_expand(wait_template.c_str(), prompt_width());
 }

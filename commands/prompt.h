@@ -8,21 +8,19 @@
 // Room of the expansion buffer, its terminating byte included.
 constexpr int PROMPT_BUFFER_SIZE = 200;
 
-// The templates that can be replaced (-P).
-enum PromptWhich {
-    PROMPT_SHORT,
-    PROMPT_MEDIUM,
-    PROMPT_LONG,
-    PROMPT_STATUS,
-    PROMPT_HELP,
-    PROMPT_WAIT,
-    PROMPT_TEMPLATE_COUNT
-};
+// The short, medium and long prompts (-m, -M), the = message, the prompt
+// over the help text and the follow-mode message.
+extern std::string prompt_templates[3];
+extern std::string status_template;
+extern std::string help_template;
+extern std::string wait_template;
 
 // Every template back to its default; the medium one is the more-mode
 // template when more_mode is set.
 void prompt_init();
-void prompt_set_template(PromptWhich which, const char* text);
+// The template cell numbered as -P numbers them (OPT_PROMPT_SHORT ...
+// OPT_PROMPT_WAIT); null for any other number.
+std::string* prompt_template_slot(int which);
 
 // Expands a template. Names and other outside text come out in their
 // printable form; with width > 0 only the last width columns are kept.

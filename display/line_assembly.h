@@ -22,6 +22,21 @@ extern int horiz_shift;
 // Resets the row state.
 void la_init();
 
+// What assembly holds between bytes besides the cells: the overstrike in
+// progress, a UTF-8 sequence and a CR held back, the columns shifted away.
+struct LaState {
+    int ov_state = 0;
+    CharAttr ov_attr = 0;
+    long ov_char = 0;
+    unsigned char seq[6] = {};
+    int seq_need = 0;
+    int seq_have = 0;
+    CharAttr seq_marks[6] = {};  // CA_MATCH of each held byte
+    int cr_pending = 0;
+    CharAttr cr_mark = 0;
+    long shifted = 0;
+};
+
 // What a row inherits from the rows before it in the same file line: the
 // escape sequences kept (and one still open), held UTF-8 and CR bytes,
 // overstrike state and the columns shifted away. Taken where a row folds,
@@ -33,16 +48,7 @@ struct LaCarry {
     CharAttr past_attr = 0;
     long columns = 0;                  // what the cells take
     long margin = 0;                   // the margin it was taken beside
-    long shifted = 0;
-    int ov_state = 0;
-    CharAttr ov_attr = 0;
-    long ov_char = 0;
-    unsigned char seq[6] = {};
-    int seq_need = 0;
-    int seq_have = 0;
-    FilePos seq_pos = 0;
-    int cr_pending = 0;
-    FilePos cr_pos = 0;
+    LaState state;
     size_t esc_start = SIZE_MAX;       // in cells; SIZE_MAX when closed
     size_t kept_end = 0;               // in cells
 };
@@ -60,10 +66,11 @@ int la_begin_row_from(const LaCarry& carry);
 // Status column (marked: in the match colour) and, with -N, the line
 // number (0: unknown, shown as blanks).
 void la_put_margin(LineNo number, int marked);
-// 0 when the byte was taken (possibly held back); n > 0 when the row is
-// full and the last n bytes fed (this one included) must be fed again for
-// the next row.
-int la_append_byte(int b, FilePos pos);
+// Appends byte b; mark is CA_MATCH when the byte lies in a highlighted
+// match (the row reader asks search), else 0. 0 when the byte was taken
+// (possibly held back); n > 0 when the row is full and the last n bytes fed
+// (this one included) must be fed again for the next row.
+int la_append_byte(int b, CharAttr mark);
 // Shows a pending UTF-8 sequence now; the number of its bytes that did not
 // fit.
 int la_flush_pending();

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +84,7 @@ static InputState* cur_input = nullptr;
 static int ungot_byte = -1;
 static int max_blocks = -1;
 static int log_finish_tried = 0;
+static long in_reads = 0;
 // Wiring, set once by start-up; in_init leaves it.
 static const char* in_help_text = "";
 static FilePos in_help_length = 0;
@@ -97,11 +99,13 @@ void in_init() {
     ungot_byte = -1;
     max_blocks = -1;
     log_finish_tried = 0;
+    in_reads = 0;
     in_no_memory_reported = 0;
     in_steps = 0;
 }
 
 long in_lookup_steps() { return in_steps; }
+long in_read_count() { return in_reads; }
 
 void in_set_help_text(const char* text, FilePos length) {
     in_help_text = text;
@@ -289,6 +293,7 @@ static long in_read_more(InputState* s, InputBlock* b) {
         n = static_cast<long>(std::min<FilePos>(left, static_cast<FilePos>(room)));
         if (n > 0) std::memcpy(dest, in_help_text + s->fd_pos, static_cast<size_t>(n));
     } else {
+        in_reads++;
         n = read_with_interrupt(s->fd, dest, room);
         if (n == READ_INTERRUPTED) {
             // The descriptor may have moved without the bytes arriving here;
@@ -492,6 +497,7 @@ static int in_read_span(InputState* s, FilePos target) {
     size_t want = sizeof in_copy_buffer;
     if (blocks < span_blocks)
         want = static_cast<size_t>((blocks + 1) * IN_BLOCK_SIZE - s->fd_pos % IN_BLOCK_SIZE);
+    in_reads++;
     long n = read_with_interrupt(s->fd, in_copy_buffer, want);
     if (n == READ_INTERRUPTED) return 2;
     if (n <= 0) return 1;

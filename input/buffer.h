@@ -66,5 +66,8 @@ void in_set_wait_text(InWaitText text);
 // Index entries looked at to find blocks since in_init: the work of a
 // look-up, which must not grow with the number of blocks kept.
 long in_lookup_steps();
+// Reads of the inputs' descriptors into the cache since in_init: the
+// measure of how often the cache went to the input.
+long in_read_count();
 
 void in_init();

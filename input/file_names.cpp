@@ -52,8 +52,7 @@ static const std::string& names_metachar_set() {
     return names_metachars;
 }
 
-// Read on every use; unset means the backslash.
-static std::string names_escape() {
+std::string metaescape_text() {
     const char* value = env_var_value("JORPMETAESCAPE");
     return value ? value : NAMES_DEFAULT_ESCAPE;
 }
@@ -96,7 +95,7 @@ bool quote_for_shell(const char* name, std::string* quoted) {
     for (const char* p = name; *p; p++) {
         if (names_is_control(static_cast<unsigned char>(*p))) return false;
     }
-    std::string escape = names_escape();
+    std::string escape = metaescape_text();
     if (escape.empty()) return names_quote_whole(name, quoted);
     quoted->clear();
     for (const char* p = name; *p; p++) {
@@ -122,7 +121,7 @@ std::string unquote_from_shell(const char* name) {
         }
         return out;
     }
-    std::string escape = names_escape();
+    std::string escape = metaescape_text();
     for (const char* p = name; *p; p++) {
         // An escape text at the very end stands for itself.
         if (names_starts_with(p, escape) && p[escape.size()] != 0) p += escape.size();
@@ -139,7 +138,7 @@ bool name_reaches_shell(const char* name) {
 // An escaped "%" or "#" is the character itself, as the shell would read it.
 std::string expand_percent(const char* text) {
     std::string out;
-    std::string escape = names_escape();
+    std::string escape = metaescape_text();
     for (const char* p = text; *p; p++) {
         char c = *p;
         if (names_starts_with(p, escape) && p[escape.size()] != 0) {
@@ -169,7 +168,7 @@ static std::string names_glob_pattern(const char* name) {
         }
         return pattern;
     }
-    std::string escape = names_escape();
+    std::string escape = metaescape_text();
     for (const char* p = name; *p; p++) {
         if (names_starts_with(p, escape) && p[escape.size()] != 0) {
             p += escape.size();
@@ -247,7 +246,7 @@ bool complete_names(const char* prefix, std::string* names) {
 void namelist_split(NameList* list, char* text) {
     list->start = const_cast<char*>(skip_blanks(text));
     list->end = text + std::strlen(text);
-    std::string escape = names_escape();
+    std::string escape = metaescape_text();
     bool escaped = false, quoted = false;
     for (char* p = text; *p; p++) {
         if (escaped) {

@@ -160,7 +160,10 @@ void push_back_keys(const char* text) {
 int pushed_back_count() { return static_cast<int>(kbd_pushed_back.size()); }
 
 int next_key() {
-    if (kbd_pushed_back.empty()) return kbd_read_key();
+    if (kbd_pushed_back.empty()) {
+        int key = kbd_read_key();
+        return key == KBD_SPECIAL_LEAD && kbd_special ? KEY_SPECIAL_LEAD : key;
+    }
     int key = kbd_pushed_back.back();
     kbd_pushed_back.pop_back();
     return key;

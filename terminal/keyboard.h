@@ -37,13 +37,20 @@ using KbdHook = void (*)();
 // registers it.
 void kbd_set_resize_hook(KbdHook hook);
 
+// The 224 that leads a special key as next_key gives it and push_back_key
+// takes it back, so that the mark survives a push-back; a byte 0xE0 typed
+// as part of a character is 224 itself.
+constexpr int KEY_SPECIAL_LEAD = 0x100 | 224;
+
 // Keys pushed back are read before the keyboard, newest first: binding
 // strings, start-up commands and the key that dismissed a message run this
-// way. Every key that jorp interprets comes through next_key.
+// way. Every key that jorp interprets comes through next_key. A key is a
+// byte or KEY_SPECIAL_LEAD.
 void push_back_key(int key);
 void push_back_keys(const char* text);
 int pushed_back_count();
-// A pushed-back key, else kbd_read_key.
+// A pushed-back key, else kbd_read_key with a special key's 224 as
+// KEY_SPECIAL_LEAD.
 int next_key();
 
 void kbd_init();

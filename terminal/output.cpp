@@ -368,6 +368,7 @@ void out_set_before_message(OutHook hook) { out_before_message = hook; }
 
 void message_key() {
     int key = kbd_read_key();
+    if (key == 224 && kbd_key_is_special()) key = KEY_SPECIAL_LEAD;
     if (key != '\r' && key != '\n' && key != ' ' && key != READ_INTERRUPTED) push_back_key(key);
 }
 

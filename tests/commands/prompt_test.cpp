@@ -15,6 +15,7 @@
 #include "display/position_table.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
+#include "options/option_handlers.h"
 #include "settings/option_table.h"
 #include "support/modules.h"
 #include "support/run_jorp.h"
@@ -215,6 +216,6 @@ TEST_F(PromptTest, TheTemplateChosen) {
     }
     EXPECT_EQ(std::string(prompt_status_text()), "foo (file 1 of 2) lines 1-5/10 byte 20/40 50%");
     EXPECT_EQ(prompt_wait_text(), "Waiting for data");
-    prompt_set_template(PROMPT_WAIT, "Waiting for %f");
+    *prompt_template_slot(OPT_PROMPT_WAIT) = "Waiting for %f";
     EXPECT_EQ(prompt_wait_text(), "Waiting for foo");
 }

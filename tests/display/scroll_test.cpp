@@ -4,10 +4,10 @@
 // end, the bell and the messages. What reaches descriptor 1 is fed to a
 // terminal emulator, whose rows the tests read.
 #include <fcntl.h>
-#include <vterm.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +29,7 @@
 #include "search/search.h"
 #include "support/captured_fd.h"
 #include "support/run_jorp.h"
+#include "support/emulated_screen.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
 #include "support/modules.h"
@@ -57,26 +58,14 @@ protected:
     void TearDown() override {
         in_close();
         while (FileEntry* e = filelist_next(nullptr)) filelist_remove(e);
-        vterm_free(vt_);
+        screen_.reset();
     }
 
     // Every module and the terminal as at start, on the 100-line file; the
     // table-driven tests start each case with it.
     void fresh() {
-        if (vt_ != nullptr) TearDown();
-        reset_modules();
-        screen_width = COLS;
-        screen_height = ROWS;
-        pt_resize();
-        horiz_shift = 0;
-        pending_events = 0;
-        jump_target_line = 0;
-        stdout_is_terminal = 1;
-        display_started = 1;
-        vt_ = vterm_new(ROWS, COLS);
-        vterm_set_utf8(vt_, 1);
-        vt_screen_ = vterm_obtain_screen(vt_);
-        vterm_screen_reset(vt_screen_, 1);
+        if (screen_ != nullptr) TearDown();
+        screen_ = std::make_unique<EmulatedScreen>(ROWS, COLS);
         std::string text;
         for (const std::string& l : lines(1, 100)) text += l + "\n";
         open_text(text);
@@ -90,28 +79,8 @@ protected:
         pt_clear();
     }
 
-    // Everything written since the last call, also fed to the terminal.
-    std::string output() {
-        out_flush();
-        std::string bytes = screen_.take();
-        vterm_input_write(vt_, bytes.data(), bytes.size());
-        return bytes;
-    }
-
-    // The text rows as the terminal shows them.
-    std::vector<std::string> rows() {
-        output();
-        std::vector<std::string> out;
-        for (int r = 0; r < ROWS - 1; r++) {
-            char buffer[4 * COLS + 1];
-            VTermRect rect = {r, r + 1, 0, COLS};
-            size_t n = vterm_screen_get_text(vt_screen_, buffer, sizeof buffer - 1, rect);
-            std::string row(buffer, n);
-            row.erase(row.find_last_not_of(' ') + 1);
-            out.push_back(row);
-        }
-        return out;
-    }
+    std::string output() { return screen_->output(); }
+    std::vector<std::string> rows() { return screen_->rows(); }
 
     // What the command loop does before a command: the bottom row cleared.
     void before_command() {
@@ -127,9 +96,7 @@ protected:
 
     TempDir dir_;
     int files_ = 0;
-    CapturedFd screen_{1};
-    VTerm* vt_ = nullptr;
-    VTermScreen* vt_screen_ = nullptr;
+    std::unique_ptr<EmulatedScreen> screen_;
 };
 
 }  // namespace

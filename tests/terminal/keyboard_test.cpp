@@ -54,6 +54,17 @@ TEST_F(KeyboardTest, SpecialKeysAreMarked) {
     }
 }
 
+TEST_F(KeyboardTest, NextKeyCarriesTheMarkThroughPushBack) {
+    type("\033[A\xe0\xb8\x81");
+    const int keys[] = {KEY_SPECIAL_LEAD, 72, 0xe0, 0xb8, 0x81};
+    for (int key : keys)
+        EXPECT_EQ(next_key(), key);
+    push_back_key(72);
+    push_back_key(KEY_SPECIAL_LEAD);
+    EXPECT_EQ(next_key(), KEY_SPECIAL_LEAD);
+    EXPECT_EQ(next_key(), 72);
+}
+
 TEST_F(KeyboardTest, LoneEscapeIsAKeyAfterItsWait) {
     type("\033");
     EXPECT_EQ(kbd_read_key(), 27);
@@ -85,8 +96,7 @@ TEST_F(KeyboardTest, InterruptBreaksOffTheKeyRead) {
     signals_install(1);
     pthread_t reader = pthread_self();
     std::thread interrupter([reader] {
-        while (!read_in_progress)
-            std::this_thread::yield();
+        while (!__atomic_load_n(&read_in_progress, __ATOMIC_SEQ_CST)) std::this_thread::yield();
         pthread_kill(reader, SIGINT);
     });
     EXPECT_EQ(kbd_read_key(), READ_INTERRUPTED);
