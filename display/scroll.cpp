@@ -158,8 +158,20 @@ void sc_back(int n, FilePos pos, int force, int only_last) {
     ln_of_row(ROW_BOTTOM);
 }
 
+// Where the row after the last one shown starts (0 when none is shown).
+static FilePos sc_after_last_shown() {
+    for (int i = screen_height - 2; i >= 0; i--) {
+        FilePos pos = pt_get(i);
+        if (pos != NO_POS) return lr_forward_row(pos);
+    }
+    return 0;
+}
+
 // Following a growing input with nothing after the bottom: step back until
-// the bottom row has a successor, and go on from there.
+// the bottom row has a successor, and go on from there. When stepping back
+// adds no row (an empty input, or tilde rows below a short one), the input
+// goes on after the last row shown; stepping back again would find nothing
+// new, for ever.
 static FilePos sc_follow_start(int force) {
     if (pt_all_empty()) return 0;
     for (int i = 0; i < screen_height && pt_get(ROW_AFTER_BOTTOM) == NO_POS; i++) {
@@ -167,7 +179,8 @@ static FilePos sc_follow_start(int force) {
         if (top == NO_POS || top == 0) break;
         sc_back(1, top, force, 0);
     }
-    return pt_get(ROW_AFTER_BOTTOM);
+    FilePos pos = pt_get(ROW_AFTER_BOTTOM);
+    return pos != NO_POS ? pos : sc_after_last_shown();
 }
 
 void sc_forward(int n, int force, int only_last) {

@@ -24,6 +24,7 @@ void opt_version_handler(int, const char*) {}
 void opt_tabs_handler(int, const char*) {}
 void opt_quotes_handler(int, const char*) {}
 void opt_help_handler(int, const char*) {}
+int shift_columns = 0;
 void opt_shift_handler(int, const char*) {}
 
 void opt_register_handlers() {

@@ -1,6 +1,9 @@
 #pragma once
 // Handlers of the options with special effects.
 
+// Columns one horizontal scroll moves (0: the command's own default).
+extern int shift_columns;
+
 void opt_buffers_handler(int hook, const char* text);
 void opt_color_handler(int hook, const char* text);
 void opt_ignore_case_handler(int hook, const char* text);

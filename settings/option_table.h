@@ -120,3 +120,11 @@ void opt_table_init();
 int opt_set_value(const char* long_name, int value);
 
 int opt_eof_quit_mode();
+
+// The row of option letter c; null when there is none.
+const OptionSpec* opt_find_letter(int c);
+// The option whose long name the text at *cursor spells or abbreviates. On
+// success *cursor moves past the match and *name (when given) is the long
+// name matched. An ambiguous abbreviation gives null and sets *ambiguous;
+// no match gives null.
+const OptionSpec* opt_find_long(const char** cursor, const char** name, int* ambiguous);

@@ -1,0 +1,396 @@
+// The commands of the pager on a real terminal: every movement key and
+// jump on a 10,000-line file, numbers typed before a command, keys that
+// begin longer bindings, the file list commands, follow mode on a growing
+// file, a file rewritten while shown, and a pipe on standard input. Each
+// step checks the rows a person would see.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/pty_screen.h"
+#include "support/run_jorp.h"
+
+namespace {
+
+constexpr int ROWS = 24;
+constexpr int TEXT_ROWS = ROWS - 1;
+
+std::string lines_of(const std::string& word, int first, int last) {
+    std::string text;
+    for (int i = first; i <= last; i++) text += word + " " + std::to_string(i) + "\n";
+    return text;
+}
+
+PtyRun run_on(std::vector<std::string> args) {
+    PtyRun run;
+    run.args = std::move(args);
+    run.rows = ROWS;
+    return run;
+}
+
+// Whether the text rows show "word top", "word top+1", ... down to the
+// last text row (rows past last_line blank, as after the end of a file).
+bool shows(PtyScreen& screen, int top, const std::string& word = "line", int last_line = 1 << 30) {
+    return screen.wait_for([&] {
+        for (int r = 0; r < TEXT_ROWS; r++) {
+            int n = top + r;
+            std::string want = n <= last_line ? word + " " + std::to_string(n) : "";
+            if (screen.row(r) != want) return false;
+        }
+        return true;
+    });
+}
+
+// The line of a "line N" file that holds byte offset pos.
+int line_holding(const std::string& text, size_t pos) {
+    int line = 1;
+    for (size_t i = 0; i < pos && i < text.size(); i++)
+        if (text[i] == '\n') line++;
+    return line;
+}
+
+class CommandsTest : public testing::Test {
+protected:
+    TempDir dir;
+    std::string big_text = lines_of("line", 1, 10000);
+    std::string big = dir.write("big.txt", big_text);
+};
+
+}  // namespace
+
+TEST_F(CommandsTest, MovementKeysOnALongFile) {
+    PtyScreen jorp(run_on({big}));
+    ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
+    struct Step {
+        const char* keys;
+        int top;
+    };
+    const Step steps[] = {
+        {" ", 24},         {"f", 47},        {"b", 24},         {"d", 36},
+        {"u", 24},         {"j", 25},        {"k", 24},         {"\r", 25},
+        {"y", 24},         {"J", 25},        {"K", 24},         {"z", 47},
+        {"w", 24},         {"\x1b[B", 25},   {"\x1b[A", 24},    {"\x1b[6~", 47},
+        {"\x1b[5~", 24},   {"\x1bv", 1},     {"G", 10001 - TEXT_ROWS},
+        {"g", 1},          {"1234g", 1234},  {"r", 1234},       {"\x0c", 1234},
+        {"R", 1234},       {"\x1b>", 10001 - TEXT_ROWS},        {"<", 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::PrintToString(std::string(s.keys)));
+        jorp.send(s.keys);
+        ASSERT_TRUE(shows(jorp, s.top)) << jorp.dump();
+        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+        EXPECT_EQ(jorp.row(ROWS - 1), ":");
+    }
+    EXPECT_EQ(jorp.bells(), 0);
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+TEST_F(CommandsTest, PercentagesAndByteOffsets) {
+    PtyScreen jorp(run_on({big}));
+    ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
+    struct Step {
+        const char* keys;
+        int top;
+    };
+    const Step steps[] = {
+        {"50%", line_holding(big_text, big_text.size() / 2)},
+        {".5p", line_holding(big_text, big_text.size() / 200)},
+        {"150p", line_holding(big_text, big_text.size())},  // beyond 100: the end
+        {"0p", 1},
+        {"100P", line_holding(big_text, 100)},
+        {"70000P", line_holding(big_text, 70000)},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.keys);
+        jorp.send(s.keys);
+        if (s.top > 10001 - TEXT_ROWS) {
+            ASSERT_TRUE(shows(jorp, 10001 - TEXT_ROWS)) << jorp.dump();
+        } else {
+            ASSERT_TRUE(shows(jorp, s.top)) << jorp.dump();
+        }
+        ASSERT_TRUE(jorp.wait_idle());
+    }
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+TEST_F(CommandsTest, NumbersBeforeCommands) {
+    PtyScreen jorp(run_on({big}));
+    ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
+    jorp.send("5");
+    // The number is typed on the bottom row after a colon.
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == ":5"; })) << jorp.dump();
+    jorp.send("\r");
+    ASSERT_TRUE(shows(jorp, 6)) << jorp.dump();
+    jorp.send("3d");
+    ASSERT_TRUE(shows(jorp, 9)) << jorp.dump();
+    jorp.send("d");  // the half window stays 3
+    ASSERT_TRUE(shows(jorp, 12)) << jorp.dump();
+    jorp.send("10z");  // the window becomes 10 rows
+    ASSERT_TRUE(shows(jorp, 22)) << jorp.dump();
+    jorp.send(" ");
+    ASSERT_TRUE(shows(jorp, 32)) << jorp.dump();
+    jorp.send("2b");
+    ASSERT_TRUE(shows(jorp, 30)) << jorp.dump();
+    jorp.send("20G");
+    ASSERT_TRUE(shows(jorp, 20)) << jorp.dump();
+    // Erasing the only digit abandons the number without a bell.
+    jorp.send("7\x7f");
+    ASSERT_TRUE(jorp.wait_idle());
+    EXPECT_EQ(jorp.row(ROWS - 1), ":");
+    jorp.send("j");
+    ASSERT_TRUE(shows(jorp, 21)) << jorp.dump();
+    EXPECT_EQ(jorp.bells(), 0);
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+TEST_F(CommandsTest, UnboundKeysAndCtrlCRingAndChangeNothing) {
+    PtyScreen jorp(run_on({big}));
+    ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
+    jorp.send("X");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.bells() == 1; })) << jorp.dump();
+    // ESC begins longer bindings; ESC x is none of them.
+    jorp.send("\x1bx");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.bells() == 2; })) << jorp.dump();
+    // A number is forgotten by an unbound key.
+    jorp.send("5X");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.bells() == 3; })) << jorp.dump();
+    jorp.send("j");
+    ASSERT_TRUE(shows(jorp, 2)) << jorp.dump();
+    jorp.send("\x03");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.bells() == 4; })) << jorp.dump();
+    ASSERT_TRUE(jorp.wait_idle());
+    EXPECT_EQ(jorp.row(ROWS - 1), ":");
+    ASSERT_TRUE(shows(jorp, 2)) << jorp.dump();
+    // Ctrl-C while a number is typed abandons it.
+    jorp.send("9\x03");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.bells() == 5; })) << jorp.dump();
+    ASSERT_TRUE(jorp.wait_idle());
+    jorp.send("j");
+    ASSERT_TRUE(shows(jorp, 3)) << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+TEST_F(CommandsTest, ForcedMovesGoPastTheEnds) {
+    std::string f = dir.write("f.txt", lines_of("line", 1, 40));
+    PtyScreen jorp(run_on({f}));
+    ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
+    jorp.send("G");
+    ASSERT_TRUE(shows(jorp, 18)) << jorp.dump();
+    // ESC SPACE moves a screenful even at the end: blank rows follow.
+    jorp.send("\x1b ");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0).empty() && jorp.row(TEXT_ROWS - 1).empty(); }))
+        << jorp.dump();
+    jorp.send("g");
+    ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
+    ASSERT_TRUE(jorp.wait_idle());
+    jorp.send("k");  // at the top: only the bell
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.bells() == 1; })) << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+TEST_F(CommandsTest, QuitKeys) {
+    for (const char* keys : {"q", "Q", ":q", ":Q", "ZZ"}) {
+        SCOPED_TRACE(keys);
+        PtyScreen jorp(run_on({big}));
+        ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
+        jorp.send(keys);
+        EXPECT_EQ(jorp.wait_exit(), 0);
+    }
+}
+
+TEST_F(CommandsTest, VersionWaitsForAKey) {
+    PtyScreen jorp(run_on({big}));
+    ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
+    jorp.send("V");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "jorp 444  (press RETURN)"; }))
+        << jorp.dump();
+    // The key that dismisses the message runs as a command.
+    jorp.send("j");
+    ASSERT_TRUE(shows(jorp, 2)) << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+TEST_F(CommandsTest, FileListCommands) {
+    std::string a = dir.write("a.txt", lines_of("alpha", 1, 50));
+    std::string b = dir.write("b.txt", lines_of("beta", 1, 50));
+    std::string c = dir.write("c.txt", lines_of("gamma", 1, 50));
+    PtyScreen jorp(run_on({a, b, c}));
+    ASSERT_TRUE(shows(jorp, 1, "alpha")) << jorp.dump();
+    struct Step {
+        const char* keys;
+        const char* word;
+        int top;
+    };
+    const Step steps[] = {
+        {":n", "beta", 1},   {"j", "beta", 2},    {":n", "gamma", 1},  {":p", "beta", 2},
+        {"2:p", "beta", 2},  // no second previous file: the message, then the file as it was
+        {"\r", "beta", 2},   {":p", "alpha", 1},  {"2:n", "gamma", 1}, {"1:x", "alpha", 1},
+        {"3:x", "gamma", 1}, {":x", "alpha", 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.keys);
+        jorp.send(s.keys);
+        if (std::string(s.keys) == "2:p") {
+            ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "No (2-th) previous file  (press RETURN)"; }))
+                << jorp.dump();
+            continue;
+        }
+        ASSERT_TRUE(shows(jorp, s.top, s.word)) << jorp.dump();
+        ASSERT_TRUE(jorp.wait_idle());
+    }
+    jorp.send("3:n");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "No (3-th) next file  (press RETURN)"; }))
+        << jorp.dump();
+    jorp.send("\r");
+    jorp.send("9:x");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "No such file  (press RETURN)"; }))
+        << jorp.dump();
+    jorp.send("\r");
+    // :d takes alpha out of the list and shows its neighbour.
+    jorp.send(":d");
+    ASSERT_TRUE(shows(jorp, 1, "beta")) << jorp.dump();
+    jorp.send(":p");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "No previous file  (press RETURN)"; }))
+        << jorp.dump();
+    jorp.send("\r");
+    jorp.send(":n");
+    ASSERT_TRUE(shows(jorp, 1, "gamma")) << jorp.dump();
+    jorp.send(":n");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "No next file  (press RETURN)"; }))
+        << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+TEST_F(CommandsTest, ExamineOpensAListOfNames) {
+    std::string a = dir.write("a.txt", lines_of("alpha", 1, 50));
+    dir.write("b.txt", lines_of("beta", 1, 50));
+    PtyRun run = run_on({a});
+    run.cwd = dir.path();
+    PtyScreen jorp(run);
+    ASSERT_TRUE(shows(jorp, 1, "alpha")) << jorp.dump();
+    jorp.send("E");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "Examine:"; })) << jorp.dump();
+    jorp.send("missing.txt b.txt\r");
+    // The name that does not exist is reported; the other one opens.
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.contains("missing.txt"); })) << jorp.dump();
+    jorp.send("\r");
+    ASSERT_TRUE(shows(jorp, 1, "beta")) << jorp.dump();
+    ASSERT_TRUE(jorp.wait_idle());
+    jorp.send(":e");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "Examine:"; })) << jorp.dump();
+    jorp.send("a.txt\r");
+    ASSERT_TRUE(shows(jorp, 1, "alpha")) << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+TEST_F(CommandsTest, FollowShowsAppendedLinesUntilCtrlC) {
+    std::string f = dir.write("log.txt", lines_of("line", 1, 5));
+    PtyScreen jorp(run_on({f}));
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(4) == "line 5"; })) << jorp.dump();
+    ASSERT_TRUE(jorp.wait_idle());
+    jorp.send("F");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.contains("Waiting for data"); })) << jorp.dump();
+    {
+        std::ofstream out(f, std::ios::app);
+        out << lines_of("line", 6, 40);
+    }
+    ASSERT_TRUE(shows(jorp, 40 - TEXT_ROWS + 1)) << jorp.dump();
+    {
+        std::ofstream out(f, std::ios::app);
+        out << lines_of("line", 41, 42);
+    }
+    ASSERT_TRUE(shows(jorp, 42 - TEXT_ROWS + 1)) << jorp.dump();
+    jorp.send("\x03");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == ":"; })) << jorp.dump();
+    ASSERT_TRUE(jorp.wait_idle());
+    jorp.send("g");
+    ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+TEST_F(CommandsTest, FollowOnAnEmptyFileWaitsForItsFirstLines) {
+    std::string f = dir.write("empty.txt", "");
+    PtyScreen jorp(run_on({f}));
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    jorp.send("F");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.contains("Waiting for data"); })) << jorp.dump();
+    {
+        std::ofstream out(f, std::ios::app);
+        out << lines_of("line", 1, 3);
+    }
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.contains("line 3"); })) << jorp.dump();
+    jorp.send("\x03");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == ":"; })) << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+TEST_F(CommandsTest, FollowedFileTruncatedShowsItsNewEnd) {
+    std::string f = dir.write("log.txt", lines_of("old", 1, 60));
+    PtyScreen jorp(run_on({f}));
+    ASSERT_TRUE(shows(jorp, 1, "old")) << jorp.dump();
+    jorp.send("F");
+    ASSERT_TRUE(shows(jorp, 60 - TEXT_ROWS + 1, "old")) << jorp.dump();
+    {
+        // Rotation by copy and truncate, then new lines.
+        std::ofstream out(f, std::ios::trunc);
+        out << lines_of("new", 1, 30);
+    }
+    ASSERT_TRUE(shows(jorp, 30 - TEXT_ROWS + 1, "new")) << jorp.dump();
+    jorp.send("\x03");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == ":"; })) << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+TEST_F(CommandsTest, FileRewrittenShorterWhileShown) {
+    std::string f = dir.write("f.txt", lines_of("old", 1, 100));
+    PtyScreen jorp(run_on({f}));
+    ASSERT_TRUE(shows(jorp, 1, "old")) << jorp.dump();
+    {
+        std::ofstream out(f, std::ios::trunc);
+        out << lines_of("new", 1, 30);
+    }
+    jorp.send("R");
+    ASSERT_TRUE(shows(jorp, 1, "new")) << jorp.dump();
+    jorp.send("G");
+    ASSERT_TRUE(shows(jorp, 30 - TEXT_ROWS + 1, "new")) << jorp.dump();
+    {
+        std::ofstream out(f, std::ios::trunc);
+        out << lines_of("newer", 1, 25);
+    }
+    // G alone finds the end of the shorter file, and its text.
+    jorp.send("G");
+    ASSERT_TRUE(shows(jorp, 25 - TEXT_ROWS + 1, "newer")) << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+TEST_F(CommandsTest, PipeOnStandardInput) {
+    PtyRun run = run_on({});
+    run.stdin_command = "seq 1 5000 | sed 's/^/line /'";
+    PtyScreen jorp(run);
+    ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
+    jorp.send(" ");
+    ASSERT_TRUE(shows(jorp, 24)) << jorp.dump();
+    jorp.send("G");
+    ASSERT_TRUE(shows(jorp, 5001 - TEXT_ROWS)) << jorp.dump();
+    jorp.send("100g");
+    ASSERT_TRUE(shows(jorp, 100)) << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
