@@ -10,6 +10,7 @@
 #include "display/line_assembly.h"
 #include "display/line_numbers.h"
 #include "display/line_reader.h"
+#include "display/position_table.h"
 #include "display/scroll.h"
 #include "input/buffer.h"
 #include "options/option_handlers.h"
@@ -106,13 +107,15 @@ void act_repaint(int, const unsigned char*) {
 }
 
 // The file may have changed under jorp: what was read of it is forgotten.
+static void mv_forget_input() {
+    in_discard();
+    lr_forget();
+    ln_cache_reset();
+    hilite_list_clear();
+}
+
 void act_repaint_flush(int key, const unsigned char* string) {
-    if (in_flags() & IN_SEEKABLE) {
-        in_discard();
-        lr_forget();
-        ln_cache_reset();
-        hilite_list_clear();
-    }
+    if (in_flags() & IN_SEEKABLE) mv_forget_input();
     act_repaint(key, string);
 }
 
@@ -121,8 +124,14 @@ void act_goto_line(int, const unsigned char*) {
     jp_jump_line(cmd_count < 1 ? 1 : cmd_count);
 }
 
+// A file rewritten shorter has its end somewhere new: nothing read before,
+// and nothing on the screen, tells where.
 void act_goto_end(int, const unsigned char*) {
     clear_for_action();
+    if (in_shrunk()) {
+        mv_forget_input();
+        pt_clear();
+    }
     if (cmd_count < 1)
         jp_jump_end();
     else

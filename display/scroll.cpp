@@ -6,6 +6,7 @@
 // from the line reader and reach the screen through out_line.
 #include "display/scroll.h"
 
+#include "base/events.h"
 #include "base/process.h"
 #include "display/jump.h"
 #include "display/line_assembly.h"
@@ -130,9 +131,10 @@ void sc_forw(int n, FilePos pos, int force, int only_last, int nblank) {
         jp_repaint();
     sc_first_screen = 0;
     // The screen is complete before the count that follows, which may take
-    // a while on a large input.
+    // a while on a large input. A Ctrl-C that already stopped the move (in
+    // follow mode) is not taken as breaking off the count.
     out_flush();
-    ln_of_row(ROW_BOTTOM);
+    if (!abort_pending()) ln_of_row(ROW_BOTTOM);
 }
 
 void sc_back(int n, FilePos pos, int force, int only_last) {
@@ -155,14 +157,21 @@ void sc_back(int n, FilePos pos, int force, int only_last) {
     else if (!opt_old_bot)
         con_lower_left();
     out_flush();
-    ln_of_row(ROW_BOTTOM);
+    if (!abort_pending()) ln_of_row(ROW_BOTTOM);
 }
 
 // Where the row after the last one shown starts (0 when none is shown).
+// Found in what has been read: waiting there for more input would hide
+// the row that is already complete.
 static FilePos sc_after_last_shown() {
     for (int i = screen_height - 2; i >= 0; i--) {
         FilePos pos = pt_get(i);
-        if (pos != NO_POS) return lr_forward_row(pos);
+        if (pos == NO_POS) continue;
+        int following = follow_active;
+        follow_active = 0;
+        FilePos next = lr_forward_row(pos);
+        follow_active = following;
+        return next != NO_POS ? next : pos;
     }
     return 0;
 }

@@ -494,13 +494,7 @@ static int in_seek_end_following(InputState* s) {
 int in_seek_end() {
     InputState* s = cur_input;
     if (s == nullptr) return 1;
-    if (s->flags & IN_SEEKABLE) {
-        // A file now shorter than it was has been rewritten: the blocks
-        // read before hold old bytes.
-        FilePos now = file_size(s->fd);
-        if (s->size != NO_POS && now < s->size) in_forget_blocks(s);
-        s->size = now;
-    }
+    if (s->flags & IN_SEEKABLE) s->size = file_size(s->fd);
     FilePos length = in_length();
     if (length != NO_POS) return in_seek(length);
     FilePos start = in_pos_of(s);
@@ -557,6 +551,12 @@ void in_discard() {
     if (s == nullptr || !(s->flags & IN_SEEKABLE)) return;
     in_forget_blocks(s);
     s->size = file_size(s->fd);
+}
+
+int in_shrunk() {
+    InputState* s = cur_input;
+    if (s == nullptr || !(s->flags & IN_SEEKABLE) || s->size == NO_POS) return 0;
+    return file_size(s->fd) < s->size ? 1 : 0;
 }
 
 static void in_reset() {

@@ -101,7 +101,6 @@ TEST_F(CommandsTest, PercentagesAndByteOffsets) {
     const Step steps[] = {
         {"50%", line_holding(big_text, big_text.size() / 2)},
         {".5p", line_holding(big_text, big_text.size() / 200)},
-        {"150p", line_holding(big_text, big_text.size())},  // beyond 100: the end
         {"0p", 1},
         {"100P", line_holding(big_text, 100)},
         {"70000P", line_holding(big_text, 70000)},
@@ -109,13 +108,13 @@ TEST_F(CommandsTest, PercentagesAndByteOffsets) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.keys);
         jorp.send(s.keys);
-        if (s.top > 10001 - TEXT_ROWS) {
-            ASSERT_TRUE(shows(jorp, 10001 - TEXT_ROWS)) << jorp.dump();
-        } else {
-            ASSERT_TRUE(shows(jorp, s.top)) << jorp.dump();
-        }
+        ASSERT_TRUE(shows(jorp, s.top)) << jorp.dump();
         ASSERT_TRUE(jorp.wait_idle());
     }
+    // Above 100 is 100: the end of the file on the jump-target row.
+    jorp.send("150p");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == "line 10000" && jorp.row(1) == "~"; }))
+        << jorp.dump();
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
@@ -185,9 +184,10 @@ TEST_F(CommandsTest, ForcedMovesGoPastTheEnds) {
     ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
     jorp.send("G");
     ASSERT_TRUE(shows(jorp, 18)) << jorp.dump();
-    // ESC SPACE moves a screenful even at the end: blank rows follow.
+    // ESC SPACE moves on even at the end: the last line goes up to the top,
+    // with the rows after the end below it.
     jorp.send("\x1b ");
-    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0).empty() && jorp.row(TEXT_ROWS - 1).empty(); }))
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == "line 40" && jorp.row(TEXT_ROWS - 1) == "~"; }))
         << jorp.dump();
     jorp.send("g");
     ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
@@ -257,9 +257,10 @@ TEST_F(CommandsTest, FileListCommands) {
     ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "No such file  (press RETURN)"; }))
         << jorp.dump();
     jorp.send("\r");
-    // :d takes alpha out of the list and shows its neighbour.
+    // :d takes alpha out of the list and shows its neighbour where it was
+    // left.
     jorp.send(":d");
-    ASSERT_TRUE(shows(jorp, 1, "beta")) << jorp.dump();
+    ASSERT_TRUE(shows(jorp, 2, "beta")) << jorp.dump();
     jorp.send(":p");
     ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "No previous file  (press RETURN)"; }))
         << jorp.dump();
@@ -371,11 +372,14 @@ TEST_F(CommandsTest, FileRewrittenShorterWhileShown) {
     ASSERT_TRUE(shows(jorp, 30 - TEXT_ROWS + 1, "new")) << jorp.dump();
     {
         std::ofstream out(f, std::ios::trunc);
-        out << lines_of("newer", 1, 25);
+        out << lines_of("newer", 1, 20);  // fewer bytes than the 30 lines before
     }
-    // G alone finds the end of the shorter file, and its text.
+    // G alone finds the end of the shorter file, and its text: the last
+    // line on the last row, the rows above the first one empty.
     jorp.send("G");
-    ASSERT_TRUE(shows(jorp, 25 - TEXT_ROWS + 1, "newer")) << jorp.dump();
+    ASSERT_TRUE(jorp.wait_for([&] {
+        return jorp.row(0) == "~" && jorp.row(3) == "newer 1" && jorp.row(TEXT_ROWS - 1) == "newer 20";
+    })) << jorp.dump();
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
