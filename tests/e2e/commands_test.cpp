@@ -398,3 +398,115 @@ TEST_F(CommandsTest, PipeOnStandardInput) {
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
+
+TEST_F(CommandsTest, EveryFileCommandRunsOnTheNextFile) {
+    std::string a = dir.write("a.txt", lines_of("alpha", 1, 100));
+    std::string b = dir.write("b.txt", lines_of("beta", 1, 100));
+    std::string c = dir.write("c.txt", lines_of("gamma", 1, 100));
+    PtyScreen jorp(run_on({a, b, c}));
+    ASSERT_TRUE(shows(jorp, 1, "alpha")) << jorp.dump();
+    jorp.send("+");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "+"; })) << jorp.dump();
+    jorp.send("G\r");
+    ASSERT_TRUE(jorp.wait_idle());
+    jorp.send(":n");
+    ASSERT_TRUE(shows(jorp, 101 - TEXT_ROWS, "beta")) << jorp.dump();
+    // A number without its command: once the pushed-back keys run out on
+    // a file not shown yet, it is a line to go to.
+    jorp.send("++40\r");
+    ASSERT_TRUE(jorp.wait_idle());
+    jorp.send(":n");
+    ASSERT_TRUE(shows(jorp, 40, "gamma")) << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+TEST_F(CommandsTest, SearchAndOptionPromptsShowTheirModifiers) {
+    PtyScreen jorp(run_on({big}));
+    ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
+    struct Step {
+        const char* keys;
+        const char* prompt;
+    };
+    const Step steps[] = {
+        {"/", "/"},
+        {"!", "Non-match /"},
+        {"\x05", "Non-match EOF-ignore /"},
+        {"!", "EOF-ignore /"},
+        {"x!", "EOF-ignore /x!"},  // after the first text key, ! is text
+        {"\x07", ":"},             // Ctrl-G abandons the line
+        {"?", "?"},
+        {"\x07", ":"},
+        {"\x1b/", "EOF-ignore /"},  // ESC / pushes back *
+        {"\x07", ":"},
+        {"&", "&/"},
+        {"*", "&/*"},  // no modifier of the filter
+        {"\x07", ":"},
+        {"&\x12", "Regex-off &/"},
+        {"\x07", ":"},
+        {"-", "-"},
+        {"+", "-+"},
+        {"-", "--+"},
+        {"\x07", ":"},
+        {"-\x10", "-(P)"},
+        {"!", "-!"},
+        {"\x7f", ":"},  // any other key would name the option
+        {"_", "_"},
+        {"_", "__"},
+        {"\x07", ":"},
+        {"E", "Examine:"},
+        {"\x07", ":"},
+        {"m", "mark:"},
+        {"\r", ":"},  // RETURN ends the mark command silently
+        {"'", "goto mark:"},
+        {"\x7f", ":"},
+        {"|", "|mark:"},
+        {"\x7f", ":"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::PrintToString(std::string(s.keys)));
+        jorp.send(s.keys);
+        ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == s.prompt; })) << jorp.dump();
+        ASSERT_TRUE(jorp.wait_idle());
+    }
+    EXPECT_EQ(jorp.bells(), 0);
+    ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+TEST_F(CommandsTest, HelpAndBackWithTheShiftOfBefore) {
+    std::string wide = dir.write("wide.txt", "0123456789abcdefghij\n" + lines_of("line", 2, 100));
+    PtyScreen jorp(run_on({wide}));
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == "0123456789abcdefghij"; })) << jorp.dump();
+    jorp.send("10\x1b)");  // shift right by 10 columns
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == "abcdefghij"; })) << jorp.dump();
+    jorp.send("h");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.contains("help"); })) << jorp.dump();
+    jorp.send("q");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == "abcdefghij"; })) << jorp.dump();
+    jorp.send("\x1b(");  // back by the same 10 columns
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == "0123456789abcdefghij"; })) << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+TEST_F(CommandsTest, OptionAndSecureModeMessages) {
+    PtyRun run = run_on({big});
+    run.env = {"JORPSECURE=1"};
+    PtyScreen jorp(run);
+    ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
+    for (const char* keys : {"E", "!", "|", "v"}) {
+        SCOPED_TRACE(keys);
+        jorp.send(keys);
+        ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "Command not available  (press RETURN)"; }))
+            << jorp.dump();
+        jorp.send("\r");
+        ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == ":"; })) << jorp.dump();
+    }
+    jorp.send("--\r");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "There is no -- option  (press RETURN)"; }))
+        << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
