@@ -141,11 +141,7 @@ static LaAnsiClass la_ansi_class(long c) {
     return c == 27 ? LA_IN_SEQUENCE : LA_PLAIN;
 }
 
-static CharAttr la_with_match(CharAttr attr, FilePos pos) {
-    int found = 0;
-    if (dh_range_is_highlighted(pos, pos + 1, 0, &found)) attr |= CA_MATCH;
-    return attr;
-}
+static CharAttr la_with_match(CharAttr attr, CharAttr mark) { return static_cast<CharAttr>(attr | mark); }
 
 // Appends count bytes, all in attr, taking width columns. 1 when the
 // arrays cannot grow.
@@ -174,12 +170,12 @@ static int la_store_ansi(long c) {
 
 // Stores one character: 0 stored (or dropped with a broken sequence),
 // 1 no room.
-static int la_store(long c, CharAttr attr, const unsigned char* bytes, FilePos pos) {
+static int la_store(long c, CharAttr attr, const unsigned char* bytes, CharAttr mark) {
     if (attr & (CA_UNDERLINE | CA_BOLD)) la.ov_attr = attr & (CA_UNDERLINE | CA_BOLD);
     LaAnsiClass cls = la_ansi_class(c);
     if (cls == LA_DROPPED) return 0;
     if (cls == LA_IN_SEQUENCE) return la_store_ansi(c);
-    attr = la_with_match(attr, pos);
+    attr = la_with_match(attr, mark);
     int width = la_char_width(c, attr, la_char_before(la_end));
     unsigned char single = static_cast<unsigned char>(c);
     size_t count = 1;
@@ -198,7 +194,7 @@ static int la_store(long c, CharAttr attr, const unsigned char* bytes, FilePos p
 
 // A printable form (each byte one column, CA_BINARY), shown whole or not at
 // all, except on a row without content, where it is cut at the edge.
-static int la_store_text(const std::string& text, long c, FilePos pos) {
+static int la_store_text(const std::string& text, long c, CharAttr mark) {
     // A printable form overwrites the bytes a backspace removed; nothing is
     // left for a later character to overstrike.
     if (la.ov_state == 1) la.ov_state = 0;
@@ -209,12 +205,12 @@ static int la_store_text(const std::string& text, long c, FilePos pos) {
         if (la_has_content()) return 1;
         length = std::max(0L, la_room());
     }
-    CharAttr attr = la_with_match(CA_BINARY, pos);
+    CharAttr attr = la_with_match(CA_BINARY, mark);
     return la_put_cells(reinterpret_cast<const unsigned char*>(text.data()),
                         static_cast<size_t>(length), attr, length);
 }
 
-static int la_append_repr(int byte, FilePos pos) { return la_store_text(cs_byte_repr(byte), byte, pos); }
+static int la_append_repr(int byte, CharAttr mark) { return la_store_text(cs_byte_repr(byte), byte, mark); }
 
 // ---------------------------------------------------------------------------
 // Backspace and overstrike
@@ -239,11 +235,11 @@ static void la_backspace_remove() {
     }
 }
 
-static int la_backspace(FilePos pos) {
+static int la_backspace(CharAttr mark) {
     if (la_end <= static_cast<size_t>(la_margin) || la_used <= la_margin ||
         (la_attr[la_end - 1] & (CA_ANSI | CA_BINARY)))
-        return la_append_repr('\b', pos);
-    if (opt_underline_special == 1) return la_store('\b', 0, nullptr, pos);
+        return la_append_repr('\b', mark);
+    if (opt_underline_special == 1) return la_store('\b', 0, nullptr, mark);
     la_backspace_remove();
     return 0;
 }
@@ -297,7 +293,7 @@ static long la_tab_width() {
 
 // A tab is never split between rows; on a row without content it is cut at
 // the edge.
-static int la_tab(CharAttr attr, FilePos pos) {
+static int la_tab(CharAttr attr, CharAttr mark) {
     if (la_ansi_class('\t') == LA_DROPPED) return 0;
     long n = la_tab_width();
     if (n > la_room()) {
@@ -305,26 +301,26 @@ static int la_tab(CharAttr attr, FilePos pos) {
         n = std::max(0L, la_room());
     }
     for (long i = 0; i < n; ++i)
-        if (la_store(' ', attr, nullptr, pos) != 0) return 1;
+        if (la_store(' ', attr, nullptr, mark) != 0) return 1;
     return 0;
 }
 
-static int la_control(long c, FilePos pos) {
-    if (la_raw()) return la_store(c, 0, nullptr, pos);
-    if (la_ansi() && c == 27) return la_store(c, 0, nullptr, pos);
-    return la_append_repr(static_cast<int>(c), pos);
+static int la_control(long c, CharAttr mark) {
+    if (la_raw()) return la_store(c, 0, nullptr, mark);
+    if (la_ansi() && c == 27) return la_store(c, 0, nullptr, mark);
+    return la_append_repr(static_cast<int>(c), mark);
 }
 
-static int la_append_char(long c, const unsigned char* bytes, FilePos pos) {
+static int la_append_char(long c, const unsigned char* bytes, CharAttr mark) {
     int special = opt_underline_special == 2;
-    if (c == '\b' && !special) return la_backspace(pos);
+    if (c == '\b' && !special) return la_backspace(mark);
     unsigned char old_bytes[6];
     CharAttr attr = la_overstrike_attr(&c, &bytes, old_bytes);
-    if (c == '\t' && !special) return la_tab(attr, pos);
-    if ((!cs_utf8_active || c < 128) && cs_is_control(static_cast<int>(c))) return la_control(c, pos);
-    if (!cs_utf8_active || la_raw()) return la_store(c, attr, bytes, pos);
-    if (cs_is_unprintable(c)) return la_store_text(cs_ucs_repr(c), c, pos);
-    return la_store(c, attr, bytes, pos);
+    if (c == '\t' && !special) return la_tab(attr, mark);
+    if ((!cs_utf8_active || c < 128) && cs_is_control(static_cast<int>(c))) return la_control(c, mark);
+    if (!cs_utf8_active || la_raw()) return la_store(c, attr, bytes, mark);
+    if (cs_is_unprintable(c)) return la_store_text(cs_ucs_repr(c), c, mark);
+    return la_store(c, attr, bytes, mark);
 }
 
 // ---------------------------------------------------------------------------
@@ -334,7 +330,7 @@ static int la_append_char(long c, const unsigned char* bytes, FilePos pos) {
 // the number of them, from the first that did not fit, still to be shown.
 static int la_flush_seq() {
     for (int i = 0; i < la.seq_have; ++i)
-        if (la_append_repr(la.seq[i], la.seq_pos + i) != 0) return la.seq_have - i;
+        if (la_append_repr(la.seq[i], la.seq_marks[i]) != 0) return la.seq_have - i;
     return 0;
 }
 
@@ -349,13 +345,14 @@ int la_flush_pending() {
 // A byte in UTF-8 mode: 0 taken (or held), else the number of bytes to
 // feed again. *skip_shift is set when the row filled while closing a
 // sequence that b broke off.
-static int la_feed_utf8(int b, FilePos pos, int* skip_shift) {
+static int la_feed_utf8(int b, CharAttr mark, int* skip_shift) {
     if (la.seq_need > 0 && b >= 0x80 && b <= 0xBF) {
+        la.seq_marks[la.seq_have] = mark;
         la.seq[la.seq_have++] = static_cast<unsigned char>(b);
         if (la.seq_have < la.seq_need) return 0;
         int valid = u8_valid(la.seq);
         int have = la.seq_have;
-        int r = valid ? la_append_char(u8_decode(la.seq), la.seq, la.seq_pos) : la_flush_seq();
+        int r = valid ? la_append_char(u8_decode(la.seq), la.seq, la.seq_marks[0]) : la_flush_seq();
         la.seq_need = 0;
         la.seq_have = 0;
         return r == 0 ? 0 : (valid ? have : r);
@@ -369,35 +366,35 @@ static int la_feed_utf8(int b, FilePos pos, int* skip_shift) {
     }
     la.seq[0] = static_cast<unsigned char>(b);
     la.seq_have = 1;
-    la.seq_pos = pos;
+    la.seq_marks[0] = mark;
     if (b >= 0xC0 && b <= 0xFD) {
         la.seq_need = u8_length(b);
         return 0;
     }
     // A stray continuation byte, 0xFE or 0xFF: shown by its printable form.
-    int r = b >= 0x80 ? la_flush_seq() : la_append_char(b, nullptr, pos);
+    int r = b >= 0x80 ? la_flush_seq() : la_append_char(b, nullptr, mark);
     la.seq_have = 0;
     return r;
 }
 
 static void la_shift_left(long n);
 
-int la_append_byte(int b, FilePos pos) {
+int la_append_byte(int b, CharAttr mark) {
     b &= 0xff;
     if (la.cr_pending) {
         la.cr_pending = 0;
         // When the held CR does not fit, it goes back to the reader too.
-        if (la_append_char('\r', nullptr, la.cr_pos) != 0) return 2;
+        if (la_append_char('\r', nullptr, la.cr_mark) != 0) return 2;
     }
     if (b == '\r' && opt_underline_special == 0) {
         int r = la_flush_pending();
         if (r > 0) return r + 1;
         la.cr_pending = 1;
-        la.cr_pos = pos;
+        la.cr_mark = mark;
         return 0;
     }
     int skip_shift = 0;
-    int n = cs_utf8_active ? la_feed_utf8(b, pos, &skip_shift) : la_append_char(b, nullptr, pos);
+    int n = cs_utf8_active ? la_feed_utf8(b, mark, &skip_shift) : la_append_char(b, nullptr, mark);
     if (!skip_shift && la.shifted < horiz_shift && la_used > screen_width / 2) {
         la_text[la_end] = 0;
         la_shift_left(horiz_shift - la.shifted);
@@ -626,7 +623,7 @@ static void la_put_raw(const char* bytes, CharAttr attr) {
 
 void la_finish_line(int end_of_line, int) {
     la_flush_pending();
-    if (la.cr_pending && !end_of_line) la_append_char('\r', nullptr, la.cr_pos);
+    if (la.cr_pending && !end_of_line) la_append_char('\r', nullptr, la.cr_mark);
     la.cr_pending = 0;
     if (la.shifted < horiz_shift) la_shift_left(horiz_shift - la.shifted);
     if (la_ansi()) {

@@ -31,9 +31,9 @@ struct LaState {
     unsigned char seq[6] = {};
     int seq_need = 0;
     int seq_have = 0;
-    FilePos seq_pos = 0;
+    CharAttr seq_marks[6] = {};  // CA_MATCH of each held byte
     int cr_pending = 0;
-    FilePos cr_pos = 0;
+    CharAttr cr_mark = 0;
     long shifted = 0;
 };
 
@@ -66,10 +66,11 @@ int la_begin_row_from(const LaCarry& carry);
 // Status column (marked: in the match colour) and, with -N, the line
 // number (0: unknown, shown as blanks).
 void la_put_margin(LineNo number, int marked);
-// 0 when the byte was taken (possibly held back); n > 0 when the row is
-// full and the last n bytes fed (this one included) must be fed again for
-// the next row.
-int la_append_byte(int b, FilePos pos);
+// Appends byte b; mark is CA_MATCH when the byte lies in a highlighted
+// match (the row reader asks search), else 0. 0 when the byte was taken
+// (possibly held back); n > 0 when the row is full and the last n bytes fed
+// (this one included) must be fed again for the next row.
+int la_append_byte(int b, CharAttr mark);
 // Shows a pending UTF-8 sequence now; the number of its bytes that did not
 // fit.
 int la_flush_pending();

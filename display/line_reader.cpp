@@ -221,6 +221,12 @@ struct LrWalk {
     int text = 0;       // the row holds something other than CR and newline
 };
 
+// CA_MATCH when the byte at pos lies in a highlighted match.
+static CharAttr lr_match_mark(FilePos pos) {
+    int found = 0;
+    return dh_range_is_highlighted(pos, pos + 1, 0, &found) ? CA_MATCH : 0;
+}
+
 // The margin of a row of the line at line_start. Finding its number may
 // move the input, which lr_begin positions afterwards.
 static void lr_put_margin(FilePos line_start) {
@@ -271,7 +277,7 @@ static LrEvent lr_step(LrWalk* w) {
     w->cur++;
     if (c == '\n') return lr_line_end(w, 1);
     if (c != '\r') w->text = 1;
-    int n = la_append_byte(c, w->cur - 1);
+    int n = la_append_byte(c, lr_match_mark(w->cur - 1));
     if (n == 0) return LR_FED;
     w->next = lr_fold_point(w->row_start, w->cur, n);
     return LR_FULL;
@@ -299,7 +305,7 @@ static int lr_feed_up_to(FilePos line_start, FilePos pos) {
         if (abort_pending()) return 1;
         int c = lr_next();
         if (c == END_OF_INPUT) return 1;
-        int n = la_append_byte(c, w.cur++);
+        int n = la_append_byte(c, lr_match_mark(w.cur++));
         if (n > 0) {
             w.next = lr_fold_point(w.row_start, w.cur, n);
             lr_new_row(&w, 1);

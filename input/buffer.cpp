@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +75,7 @@ static InputState* cur_input = nullptr;
 static int ungot_byte = -1;
 static int max_blocks = -1;
 static int log_finish_tried = 0;
+static long in_reads = 0;
 // Wiring, set once by start-up; in_init leaves it.
 static const char* in_help_text = "";
 static FilePos in_help_length = 0;
@@ -87,8 +89,11 @@ void in_init() {
     ungot_byte = -1;
     max_blocks = -1;
     log_finish_tried = 0;
+    in_reads = 0;
     in_no_memory_reported = 0;
 }
+
+long in_read_count() { return in_reads; }
 
 void in_set_help_text(const char* text, FilePos length) {
     in_help_text = text;
@@ -264,6 +269,7 @@ static long in_read_more(InputState* s, InputBlock* b) {
         n = static_cast<long>(std::min<FilePos>(left, static_cast<FilePos>(room)));
         if (n > 0) std::memcpy(dest, in_help_text + s->fd_pos, static_cast<size_t>(n));
     } else {
+        in_reads++;
         n = read_with_interrupt(s->fd, dest, room);
         if (n == READ_INTERRUPTED) {
             // The descriptor may have moved without the bytes arriving here;

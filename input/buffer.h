@@ -69,4 +69,8 @@ void in_set_help_text(const char* text, FilePos length);
 using InWaitText = std::string (*)();
 void in_set_wait_text(InWaitText text);
 
+// Reads of the inputs' descriptors into the cache since in_init: the
+// measure of how often the cache went to the input.
+long in_read_count();
+
 void in_init();

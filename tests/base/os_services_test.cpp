@@ -142,7 +142,7 @@ TEST_F(OsServicesTest, AnInterruptBreaksOffABlockedReadAndTheNextReadWorks) {
     ASSERT_EQ(pipe(fds), 0);
     pthread_t reader = pthread_self();
     std::thread interrupter([reader] {
-        while (!read_in_progress) std::this_thread::yield();
+        while (!__atomic_load_n(&read_in_progress, __ATOMIC_SEQ_CST)) std::this_thread::yield();
         pthread_kill(reader, SIGINT);
     });
     char byte = 0;

@@ -87,7 +87,7 @@ inline LaRow la_assemble(const std::string& bytes) {
     la_put_margin(1, 0);  // line 1, unmarked
     int more = 0;
     for (size_t i = 0; i < bytes.size() && more == 0; ++i)
-        more = la_append_byte(static_cast<unsigned char>(bytes[i]), static_cast<FilePos>(i));
+        more = la_append_byte(static_cast<unsigned char>(bytes[i]), 0);
     la_finish_line(more == 0, 1);
     LaRow row = la_read_row();
     row.more = more;
@@ -103,7 +103,7 @@ inline LaRow la_assemble_at(const std::string& bytes, size_t start, size_t* next
     la_put_margin(1, 0);  // line 1, unmarked
     size_t i = 0;
     while (i < start) {
-        int n = la_append_byte(static_cast<unsigned char>(bytes[i]), static_cast<FilePos>(i));
+        int n = la_append_byte(static_cast<unsigned char>(bytes[i]), 0);
         ++i;
         if (n > 0) {
             la_shift_all();
@@ -115,7 +115,7 @@ inline LaRow la_assemble_at(const std::string& bytes, size_t start, size_t* next
     *next = bytes.size();
     bool ends_line = true;
     for (; i < bytes.size(); ++i) {
-        int n = la_append_byte(static_cast<unsigned char>(bytes[i]), static_cast<FilePos>(i));
+        int n = la_append_byte(static_cast<unsigned char>(bytes[i]), 0);
         if (n > 0) {
             *next = i + 1 - static_cast<size_t>(n);
             ends_line = false;

@@ -274,7 +274,7 @@ TEST(LineAssembly, Margins) {
         la_begin_line();
         la_put_margin(c.line, 0);
         EXPECT_EQ(la_used_columns(), c.margin);
-        la_append_byte('x', 100);
+        la_append_byte('x', 0);
         la_finish_line(1, 1);
         EXPECT_EQ(la_read_row().text, c.text);
     }
@@ -409,8 +409,8 @@ TEST(LineAssembly, LongInputStaysLinear) {
     la_begin_line();
     la_put_margin(1, 0);  // line 1, unmarked
     la_append_byte(0x1b, 0);
-    la_append_byte('[', 1);
-    for (size_t i = 2; i < size; ++i) ASSERT_EQ(la_append_byte('1', static_cast<FilePos>(i)), 0);
+    la_append_byte('[', 0);
+    for (size_t i = 2; i < size; ++i) ASSERT_EQ(la_append_byte('1', 0), 0);
     la_finish_line(1, 1);
     EXPECT_EQ(la_read_row().text, RESET + "\n");  // never finished: dropped
 
@@ -421,7 +421,7 @@ TEST(LineAssembly, LongInputStaysLinear) {
     size_t rows = 0;
     for (size_t i = 0; i < size;) {
         unsigned char ch = static_cast<unsigned char>(unit[i % unit.size()]);
-        int n = la_append_byte(ch, static_cast<FilePos>(i));
+        int n = la_append_byte(ch, 0);
         ++i;
         if (n > 0) {
             la_shift_all();
@@ -440,7 +440,7 @@ namespace {
 // input ended. *i is where the next row starts.
 bool la_feed_row(const std::string& bytes, size_t* i) {
     while (*i < bytes.size()) {
-        int n = la_append_byte(static_cast<unsigned char>(bytes[*i]), static_cast<FilePos>(*i));
+        int n = la_append_byte(static_cast<unsigned char>(bytes[*i]), 0);
         ++*i;
         if (n > 0) {
             *i -= static_cast<size_t>(n);
@@ -485,7 +485,7 @@ std::vector<LaRow> la_fold_by_carry(const std::string& bytes) {
     la_put_margin(1, 0);  // line 1, unmarked
     carries[0] = la_save_carry();
     for (size_t i = 0; i < bytes.size();) {
-        int n = la_append_byte(static_cast<unsigned char>(bytes[i]), static_cast<FilePos>(i));
+        int n = la_append_byte(static_cast<unsigned char>(bytes[i]), 0);
         ++i;
         if (n == 0) continue;
         i -= static_cast<size_t>(n);
@@ -501,7 +501,7 @@ std::vector<LaRow> la_fold_by_carry(const std::string& bytes) {
         size_t end = k + 1 < starts.size() ? starts[k + 1] : bytes.size();
         int more = 0;
         for (size_t i = starts[k]; i < bytes.size() && more == 0; ++i)
-            more = la_append_byte(static_cast<unsigned char>(bytes[i]), static_cast<FilePos>(i));
+            more = la_append_byte(static_cast<unsigned char>(bytes[i]), 0);
         if (more == 0) la_flush_pending();
         la_finish_line(end == bytes.size(), 1);
         rows.push_back(la_read_row());
@@ -599,7 +599,7 @@ TEST(LineAssembly, ShiftAllDropsSequencesThatNoLongerMatter) {
         la_begin_line();
         la_put_margin(1, 0);  // line 1, unmarked
         for (size_t i = 0; i < c.input.size(); ++i)
-            la_append_byte(static_cast<unsigned char>(c.input[i]), static_cast<FilePos>(i));
+            la_append_byte(static_cast<unsigned char>(c.input[i]), 0);
         la_shift_all();
         EXPECT_EQ(la_read_row().text, c.kept);
     }

@@ -5,6 +5,7 @@
 // memory and within work linear in its length; the raw-line readers and
 // the unread mark.
 #include "display/line_reader.h"
+#include "display/display_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -612,6 +613,30 @@ TEST_F(LineReaderTest, UnreadMarkCoversTheLineTextOnly) {
     lr_mark_unread(10);
     EXPECT_EQ(unread_mark_start, 10);
     EXPECT_EQ(unread_mark_end, 15);
+}
+
+// A fake search for the hooks: bytes 6 to 9 ("wo\xc3\xa4") are a match.
+int highlights_6_to_10(FilePos start, FilePos end, int, int* found) {
+    int hit = start < 10 && (end == NO_POS || end > 6);
+    if (found != nullptr) *found = hit;
+    return hit;
+}
+
+// The row reader hands each byte's match to assembly: a character is in the
+// match colour when its first byte is, a UTF-8 character whole.
+TEST_F(LineReaderTest, MatchesFromSearchColourTheirCharacters) {
+    cs_select_named("utf-8", 1);
+    open_text("hello wo\xc3\xa4rld\n");
+    DisplayHooks hooks{};
+    hooks.range_is_highlighted = highlights_6_to_10;
+    display_set_hooks(hooks);
+    lr_forward_row(0);
+    Row row = current_row(0);
+    display_set_hooks(DisplayHooks{});
+    ASSERT_EQ(row.text, "hello wo\xc3\xa4rld");
+    std::string marked;
+    for (char a : row.attrs) marked += (static_cast<CharAttr>(a) & CA_MATCH) ? 'm' : '.';
+    EXPECT_EQ(marked, "......mmmm...");
 }
 
 // With -J the status column of every row of the unread line is marked, and

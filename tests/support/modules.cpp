@@ -29,30 +29,33 @@
 #include "terminal/output.h"
 
 void reset_modules() {
+    // The state that jorp starts with as static initial values.
     process_init();
     env_init();
-    startup_register_hooks();
-    out_init();
-    con_init();
-    keytab_init();
-    kbd_init();
     os_init();
+    out_init();
+    kbd_init();
     filelist_init();
     names_init();
     in_init();
-    open_init();
     log_init();
-    opt_table_init();
+    open_init();
+    pt_init();
+    lr_init();
+    ln_init();
+    sc_init();
+    history_init();
+    cmdline_init();
+    // Then what start-up does, in its order (the terminal left alone).
+    startup_register_hooks();
+    con_init();
+    keytab_init();
     cs_init();
     cs_select_named("ascii", 1);
     esc_init();
     la_init();
-    lr_init();
-    ln_init();
-    sc_init();
+    opt_table_init();
     search_state_reset();
-    history_init();
-    cmdline_init();
 }
 
 void reset_modules_on_screen(int height, int width) {

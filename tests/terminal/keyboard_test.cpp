@@ -96,8 +96,7 @@ TEST_F(KeyboardTest, InterruptBreaksOffTheKeyRead) {
     signals_install(1);
     pthread_t reader = pthread_self();
     std::thread interrupter([reader] {
-        while (!read_in_progress)
-            std::this_thread::yield();
+        while (!__atomic_load_n(&read_in_progress, __ATOMIC_SEQ_CST)) std::this_thread::yield();
         pthread_kill(reader, SIGINT);
     });
     EXPECT_EQ(kbd_read_key(), READ_INTERRUPTED);
