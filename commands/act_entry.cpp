@@ -90,7 +90,8 @@ void multi_file_search(const char* pattern, int count) {
         }
         if (missing < 0) break;
         bool forward = (search_flags & SEARCH_FORWARD) != 0;
-        if (!(search_flags & SEARCH_PAST_EOF) || (forward ? open_next_file(1) : open_prev_file(1)) != 0) {
+        if (!(search_flags & SEARCH_PAST_EOF) ||
+            (forward ? open_next_file(1) : open_prev_file(1)) != 0) {
             report_error("Pattern not found");
             break;
         }
@@ -108,9 +109,15 @@ static void en_search_start(int flags) {
     show_search_prompt();
 }
 
-void act_search_forw(int, const unsigned char*) { en_search_start(SEARCH_FORWARD); }
-void act_search_back(int, const unsigned char*) { en_search_start(SEARCH_BACKWARD); }
-void act_filter(int, const unsigned char*) { en_search_start(SEARCH_FILTER | SEARCH_FORWARD); }
+void act_search_forw(int, const unsigned char*) {
+    en_search_start(SEARCH_FORWARD);
+}
+void act_search_back(int, const unsigned char*) {
+    en_search_start(SEARCH_BACKWARD);
+}
+void act_filter(int, const unsigned char*) {
+    en_search_start(SEARCH_FILTER | SEARCH_FORWARD);
+}
 
 // n and ESC n: the last search once more. The prompt is shown (and cleared
 // at once) only so that its state is the search's.
@@ -121,7 +128,9 @@ static void en_search_again() {
     multi_file_search(nullptr, en_count());
 }
 
-void act_search_again(int, const unsigned char*) { en_search_again(); }
+void act_search_again(int, const unsigned char*) {
+    en_search_again();
+}
 
 void act_search_again_all(int, const unsigned char*) {
     search_flags |= SEARCH_PAST_EOF;
@@ -137,11 +146,19 @@ static void en_search_reverse(int extra) {
     search_flags = saved;
 }
 
-void act_search_reverse(int, const unsigned char*) { en_search_reverse(0); }
-void act_search_reverse_all(int, const unsigned char*) { en_search_reverse(SEARCH_PAST_EOF); }
-void act_hilite_toggle(int, const unsigned char*) { hilite_toggle(); }
+void act_search_reverse(int, const unsigned char*) {
+    en_search_reverse(0);
+}
+void act_search_reverse_all(int, const unsigned char*) {
+    en_search_reverse(SEARCH_PAST_EOF);
+}
+void act_hilite_toggle(int, const unsigned char*) {
+    hilite_toggle();
+}
 
-void run_search(const char* text) { multi_file_search(text, en_count()); }
+void run_search(const char* text) {
+    multi_file_search(text, en_count());
+}
 
 // The filter keeps the flipped flag, so that the next & starts from it.
 void run_filter(const char* text) {
@@ -155,10 +172,13 @@ void act_number(int, const unsigned char*) {
     start_pending(ACT_NUMBER, ":", nullptr, CMDLINE_QUIT_ON_ERASE);
 }
 
-void act_start_cmd(int, const unsigned char*) { start_pending(ACT_START_CMD, "+", nullptr, 0); }
+void act_start_cmd(int, const unsigned char*) {
+    start_pending(ACT_START_CMD, "+", nullptr, 0);
+}
 
 void run_start_cmd(const char* text) {
-    while (*text == ' ' || *text == '+') text++;
+    while (*text == ' ' || *text == '+')
+        text++;
     every_file_command = text;
 }
 
@@ -219,8 +239,12 @@ void run_pipe(const char* text) {
 // ---- brackets and marks ----
 
 // With { ( [ } ) ] the binding's string has pushed back both characters.
-void act_bracket_forw(int, const unsigned char*) { start_pending(ACT_BRACKET_FORW, "Brackets: ", nullptr, 0); }
-void act_bracket_back(int, const unsigned char*) { start_pending(ACT_BRACKET_BACK, "Brackets: ", nullptr, 0); }
+void act_bracket_forw(int, const unsigned char*) {
+    start_pending(ACT_BRACKET_FORW, "Brackets: ", nullptr, 0);
+}
+void act_bracket_back(int, const unsigned char*) {
+    start_pending(ACT_BRACKET_BACK, "Brackets: ", nullptr, 0);
+}
 
 void run_bracket(const char* text) {
     if (pending_command == ACT_BRACKET_FORW)

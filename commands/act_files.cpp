@@ -29,10 +29,14 @@ static int fl_count() {
     return cmd_count > INT_MAX ? INT_MAX : static_cast<int>(cmd_count);
 }
 
-static bool fl_showing_help() { return (in_flags() & IN_HELP) != 0; }
+static bool fl_showing_help() {
+    return (in_flags() & IN_HELP) != 0;
+}
 
 // "(N-th) " for a count above 1.
-static std::string fl_nth(int n) { return n > 1 ? "(" + std::to_string(n) + "-th) " : std::string(); }
+static std::string fl_nth(int n) {
+    return n > 1 ? "(" + std::to_string(n) + "-th) " : std::string();
+}
 
 void act_file_next(int, const unsigned char*) {
     if (tag_total_count() != 0) {
@@ -130,5 +134,9 @@ static void fl_tag(const char* name, const char* none) {
     if (pos != NO_POS) jp_jump_to(pos, jump_target_line);
 }
 
-void act_tag_next(int, const unsigned char*) { fl_tag(tag_step_next(fl_count()), "No next tag"); }
-void act_tag_prev(int, const unsigned char*) { fl_tag(tag_step_prev(fl_count()), "No previous tag"); }
+void act_tag_next(int, const unsigned char*) {
+    fl_tag(tag_step_next(fl_count()), "No next tag");
+}
+void act_tag_prev(int, const unsigned char*) {
+    fl_tag(tag_step_prev(fl_count()), "No previous tag");
+}

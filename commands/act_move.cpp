@@ -46,20 +46,26 @@ void act_line_forw(int, const unsigned char*) {
     mv_forward(n, 0, 0, opt_hilite_unread == 2 && n > 1);
 }
 
-void act_line_back(int, const unsigned char*) { mv_backward(mv_count(1), 0, 0); }
+void act_line_back(int, const unsigned char*) {
+    mv_backward(mv_count(1), 0, 0);
+}
 
 void act_line_forw_force(int, const unsigned char*) {
     int n = mv_count(1);
     mv_forward(n, 1, 0, opt_hilite_unread == 2 && n > 1);
 }
 
-void act_line_back_force(int, const unsigned char*) { mv_backward(mv_count(1), 1, 0); }
+void act_line_back_force(int, const unsigned char*) {
+    mv_backward(mv_count(1), 1, 0);
+}
 
 void act_page_forw(int, const unsigned char*) {
     mv_forward(mv_count(sc_window_lines()), 0, 1, opt_hilite_unread != 0);
 }
 
-void act_page_back(int, const unsigned char*) { mv_backward(mv_count(sc_window_lines()), 0, 1); }
+void act_page_back(int, const unsigned char*) {
+    mv_backward(mv_count(sc_window_lines()), 0, 1);
+}
 
 // z and w: a count becomes the window size for later screenfuls.
 static int mv_window_count() {
@@ -71,7 +77,9 @@ void act_window_forw(int, const unsigned char*) {
     mv_forward(mv_window_count(), 0, 1, opt_hilite_unread != 0);
 }
 
-void act_window_back(int, const unsigned char*) { mv_backward(mv_window_count(), 0, 1); }
+void act_window_back(int, const unsigned char*) {
+    mv_backward(mv_window_count(), 0, 1);
+}
 
 void act_page_forw_force(int, const unsigned char*) {
     mv_forward(mv_count(sc_window_lines()), 1, 0, opt_hilite_unread == 2);

@@ -18,9 +18,15 @@ int option_by_name = 0;
 const OptionSpec* option_chosen = nullptr;
 int option_lowercase = 0;
 
-static int op_base_mode() { return option_change_mode & ~CHANGE_QUIET; }
-static bool op_is_lower(int c) { return c >= 'a' && c <= 'z'; }
-static bool op_is_erase(int c) { return c == erase_key || c == erase_key2 || c == kill_line_key; }
+static int op_base_mode() {
+    return option_change_mode & ~CHANGE_QUIET;
+}
+static bool op_is_lower(int c) {
+    return c >= 'a' && c <= 'z';
+}
+static bool op_is_erase(int c) {
+    return c == erase_key || c == erase_key2 || c == kill_line_key;
+}
 
 void show_option_prompt() {
     pending_command = ACT_OPTION_TOGGLE;
@@ -43,8 +49,12 @@ static void op_start(int mode) {
     show_option_prompt();
 }
 
-void act_option_toggle(int, const unsigned char*) { op_start(CHANGE_FLIP); }
-void act_option_show(int, const unsigned char*) { op_start(CHANGE_SHOW); }
+void act_option_toggle(int, const unsigned char*) {
+    op_start(CHANGE_FLIP);
+}
+void act_option_show(int, const unsigned char*) {
+    op_start(CHANGE_SHOW);
+}
 
 // The command ends; the next pass draws the prompt again.
 static int op_end() {

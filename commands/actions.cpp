@@ -87,11 +87,16 @@ struct PendingRow {
 };
 
 static const PendingRow PENDING_ROWS[] = {
-    {ACT_SEARCH_FORW, run_search},   {ACT_SEARCH_BACK, run_search},
-    {ACT_FILTER, run_filter},        {ACT_EXAMINE, run_examine},
-    {ACT_START_CMD, run_start_cmd},  {ACT_SHELL, run_shell},
-    {ACT_PIPE, run_pipe},            {ACT_BRACKET_FORW, run_bracket},
-    {ACT_BRACKET_BACK, run_bracket}, {ACT_OPTION_TOGGLE, run_option},
+    {ACT_SEARCH_FORW, run_search},
+    {ACT_SEARCH_BACK, run_search},
+    {ACT_FILTER, run_filter},
+    {ACT_EXAMINE, run_examine},
+    {ACT_START_CMD, run_start_cmd},
+    {ACT_SHELL, run_shell},
+    {ACT_PIPE, run_pipe},
+    {ACT_BRACKET_FORW, run_bracket},
+    {ACT_BRACKET_BACK, run_bracket},
+    {ACT_OPTION_TOGGLE, run_option},
 };
 
 void pending_run(const char* text) {

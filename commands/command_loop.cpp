@@ -105,7 +105,8 @@ static int cl_next_key() {
         cl_pushback_ran_out = 0;
         if (cmdline_length() > 0 && pt_all_empty()) {
             if (pending_command == ACT_NUMBER) return 'g';
-            if (pending_command == ACT_SEARCH_FORW || pending_command == ACT_SEARCH_BACK) return '\n';
+            if (pending_command == ACT_SEARCH_FORW || pending_command == ACT_SEARCH_BACK)
+                return '\n';
         }
     }
     int waiting = pushed_back_count();
@@ -169,7 +170,8 @@ static int cl_dispatch(int action, int key, const unsigned char* string) {
 
 static int cl_lookup_and_dispatch(int key) {
     const unsigned char* string = nullptr;
-    int action = keytab_lookup(KEYTAB_COMMANDS, reinterpret_cast<const unsigned char*>(cl_sequence.c_str()), &string);
+    int action = keytab_lookup(
+        KEYTAB_COMMANDS, reinterpret_cast<const unsigned char*>(cl_sequence.c_str()), &string);
     if (string != nullptr) push_back_keys(reinterpret_cast<const char*>(string));
     return cl_dispatch(action, key, string);
 }
@@ -224,7 +226,8 @@ static void cl_read_count() {
     cmd_count_fraction = 0;
     if (*p != '.') return;
     int scale = 100000;
-    for (p++; *p >= '0' && *p <= '9'; p++, scale /= 10) cmd_count_fraction += (*p - '0') * scale;
+    for (p++; *p >= '0' && *p <= '9'; p++, scale /= 10)
+        cmd_count_fraction += (*p - '0') * scale;
 }
 
 static int cl_key_number(int key) {
@@ -292,7 +295,9 @@ int pending_next_key(int* key) {
     return *key != READ_INTERRUPTED && !pending_events;
 }
 
-int pending_text_key(int key) { return cl_text_key(key); }
+int pending_text_key(int key) {
+    return cl_text_key(key);
+}
 
 // ---- the pass ----
 
@@ -317,5 +322,6 @@ static void cl_pass() {
 void command_loop() {
     search_flags = SEARCH_FORWARD;
     half_window_lines = (screen_height + 1) / 2;
-    for (;;) cl_pass();
+    for (;;)
+        cl_pass();
 }

@@ -5,6 +5,12 @@
 
 void prompt_init() {}
 std::string prompt_wait_text() { return "Waiting for data"; }
-std::string prompt_current() { return std::string(); }
-std::string prompt_status_text() { return std::string(); }
-std::string prompt_expand(const char* template_text, int) { return template_text; }
+std::string prompt_current() {
+    return std::string();
+}
+std::string prompt_status_text() {
+    return std::string();
+}
+std::string prompt_expand(const char* template_text, int) {
+    return template_text;
+}

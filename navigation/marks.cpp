@@ -6,4 +6,6 @@ void mark_set_last() {}
 void marks_forget_entry(FileEntry*) {}
 void mark_set(int) {}
 void mark_goto(int) {}
-int mark_is_bad(int) { return 0; }
+int mark_is_bad(int) {
+    return 0;
+}

@@ -2,4 +2,6 @@
 #include "navigation/shell.h"
 
 void run_shell_command(const char*, const char*) {}
-int pipe_command(int, const char*) { return 0; }
+int pipe_command(int, const char*) {
+    return 0;
+}

@@ -9,8 +9,12 @@ int opt_pending() { return 0; }
 void opt_report_pending() {}
 
 void opt_change(const OptionSpec*, int, const char*, int) {}
-int opt_wants_value(const OptionSpec*) { return 0; }
-const char* opt_value_prompt(const OptionSpec*) { return "?"; }
+int opt_wants_value(const OptionSpec*) {
+    return 0;
+}
+const char* opt_value_prompt(const OptionSpec*) {
+    return "?";
+}
 const char* opt_letter_name(int c) {
     static char name[3] = "-";
     name[1] = static_cast<char>(c);

@@ -15,7 +15,13 @@ int range_is_highlighted(FilePos, FilePos, int, int* found) {
 }
 int line_hidden_by_filter(FilePos) { return 0; }
 void hilite_redraw_screen(int) {}
-int search_run(int, const char*, int count) { return count; }
-int filter_install(const char*, int) { return 0; }
+int search_run(int, const char*, int count) {
+    return count;
+}
+int filter_install(const char*, int) {
+    return 0;
+}
 void hilite_toggle() {}
-void unread_mark_clear() { unread_mark_start = unread_mark_end = NO_POS; }
+void unread_mark_clear() {
+    unread_mark_start = unread_mark_end = NO_POS;
+}

@@ -149,7 +149,9 @@ void opt_run_handler(const OptionSpec* o, int hook, const char* text) {
 }
 
 // Lookups by letter and long name. Placeholder: no option is found.
-const OptionSpec* opt_find_letter(int) { return nullptr; }
+const OptionSpec* opt_find_letter(int) {
+    return nullptr;
+}
 const OptionSpec* opt_find_long(const char**, const char** name, int* ambiguous) {
     if (name != nullptr) *name = nullptr;
     if (ambiguous != nullptr) *ambiguous = 0;

@@ -22,7 +22,8 @@ constexpr int TEXT_ROWS = ROWS - 1;
 
 std::string lines_of(const std::string& word, int first, int last) {
     std::string text;
-    for (int i = first; i <= last; i++) text += word + " " + std::to_string(i) + "\n";
+    for (int i = first; i <= last; i++)
+        text += word + " " + std::to_string(i) + "\n";
     return text;
 }
 
@@ -55,13 +56,13 @@ int line_holding(const std::string& text, size_t pos) {
 }
 
 class CommandsTest : public testing::Test {
-protected:
+  protected:
     TempDir dir;
     std::string big_text = lines_of("line", 1, 10000);
     std::string big = dir.write("big.txt", big_text);
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(CommandsTest, MovementKeysOnALongFile) {
     PtyScreen jorp(run_on({big}));
@@ -71,13 +72,32 @@ TEST_F(CommandsTest, MovementKeysOnALongFile) {
         int top;
     };
     const Step steps[] = {
-        {" ", 24},         {"f", 47},        {"b", 24},         {"d", 36},
-        {"u", 24},         {"j", 25},        {"k", 24},         {"\r", 25},
-        {"y", 24},         {"J", 25},        {"K", 24},         {"z", 47},
-        {"w", 24},         {"\x1b[B", 25},   {"\x1b[A", 24},    {"\x1b[6~", 47},
-        {"\x1b[5~", 24},   {"\x1bv", 1},     {"G", 10001 - TEXT_ROWS},
-        {"g", 1},          {"1234g", 1234},  {"r", 1234},       {"\x0c", 1234},
-        {"R", 1234},       {"\x1b>", 10001 - TEXT_ROWS},        {"<", 1},
+        {" ", 24},
+        {"f", 47},
+        {"b", 24},
+        {"d", 36},
+        {"u", 24},
+        {"j", 25},
+        {"k", 24},
+        {"\r", 25},
+        {"y", 24},
+        {"J", 25},
+        {"K", 24},
+        {"z", 47},
+        {"w", 24},
+        {"\x1b[B", 25},
+        {"\x1b[A", 24},
+        {"\x1b[6~", 47},
+        {"\x1b[5~", 24},
+        {"\x1bv", 1},
+        {"G", 10001 - TEXT_ROWS},
+        {"g", 1},
+        {"1234g", 1234},
+        {"r", 1234},
+        {"\x0c", 1234},
+        {"R", 1234},
+        {"\x1b>", 10001 - TEXT_ROWS},
+        {"<", 1},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::PrintToString(std::string(s.keys)));
@@ -129,9 +149,9 @@ TEST_F(CommandsTest, NumbersBeforeCommands) {
     ASSERT_TRUE(shows(jorp, 6)) << jorp.dump();
     jorp.send("3d");
     ASSERT_TRUE(shows(jorp, 9)) << jorp.dump();
-    jorp.send("d");  // the half window stays 3
+    jorp.send("d"); // the half window stays 3
     ASSERT_TRUE(shows(jorp, 12)) << jorp.dump();
-    jorp.send("10z");  // the window becomes 10 rows
+    jorp.send("10z"); // the window becomes 10 rows
     ASSERT_TRUE(shows(jorp, 22)) << jorp.dump();
     jorp.send(" ");
     ASSERT_TRUE(shows(jorp, 32)) << jorp.dump();
@@ -187,12 +207,13 @@ TEST_F(CommandsTest, ForcedMovesGoPastTheEnds) {
     // ESC SPACE moves on even at the end: the last line goes up to the top,
     // with the rows after the end below it.
     jorp.send("\x1b ");
-    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == "line 40" && jorp.row(TEXT_ROWS - 1) == "~"; }))
-        << jorp.dump();
+    ASSERT_TRUE(jorp.wait_for([&] {
+        return jorp.row(0) == "line 40" && jorp.row(TEXT_ROWS - 1) == "~";
+    })) << jorp.dump();
     jorp.send("g");
     ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
     ASSERT_TRUE(jorp.wait_idle());
-    jorp.send("k");  // at the top: only the bell
+    jorp.send("k"); // at the top: only the bell
     ASSERT_TRUE(jorp.wait_for([&] { return jorp.bells() == 1; })) << jorp.dump();
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
@@ -233,25 +254,35 @@ TEST_F(CommandsTest, FileListCommands) {
         int top;
     };
     const Step steps[] = {
-        {":n", "beta", 1},   {"j", "beta", 2},    {":n", "gamma", 1},  {":p", "beta", 2},
-        {"2:p", "beta", 2},  // no second previous file: the message, then the file as it was
-        {"\r", "beta", 2},   {":p", "alpha", 1},  {"2:n", "gamma", 1}, {"1:x", "alpha", 1},
-        {"3:x", "gamma", 1}, {":x", "alpha", 1},
+        {":n", "beta", 1},
+        {"j", "beta", 2},
+        {":n", "gamma", 1},
+        {":p", "beta", 2},
+        {"2:p", "beta", 2}, // no second previous file: the message, then the
+                            // file as it was
+        {"\r", "beta", 2},
+        {":p", "alpha", 1},
+        {"2:n", "gamma", 1},
+        {"1:x", "alpha", 1},
+        {"3:x", "gamma", 1},
+        {":x", "alpha", 1},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.keys);
         jorp.send(s.keys);
         if (std::string(s.keys) == "2:p") {
-            ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "No (2-th) previous file  (press RETURN)"; }))
-                << jorp.dump();
+            ASSERT_TRUE(jorp.wait_for([&] {
+                return jorp.row(ROWS - 1) == "No (2-th) previous file  (press RETURN)";
+            })) << jorp.dump();
             continue;
         }
         ASSERT_TRUE(shows(jorp, s.top, s.word)) << jorp.dump();
         ASSERT_TRUE(jorp.wait_idle());
     }
     jorp.send("3:n");
-    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "No (3-th) next file  (press RETURN)"; }))
-        << jorp.dump();
+    ASSERT_TRUE(jorp.wait_for([&] {
+        return jorp.row(ROWS - 1) == "No (3-th) next file  (press RETURN)";
+    })) << jorp.dump();
     jorp.send("\r");
     jorp.send("9:x");
     ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "No such file  (press RETURN)"; }))
@@ -262,8 +293,9 @@ TEST_F(CommandsTest, FileListCommands) {
     jorp.send(":d");
     ASSERT_TRUE(shows(jorp, 2, "beta")) << jorp.dump();
     jorp.send(":p");
-    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "No previous file  (press RETURN)"; }))
-        << jorp.dump();
+    ASSERT_TRUE(jorp.wait_for([&] {
+        return jorp.row(ROWS - 1) == "No previous file  (press RETURN)";
+    })) << jorp.dump();
     jorp.send("\r");
     jorp.send(":n");
     ASSERT_TRUE(shows(jorp, 1, "gamma")) << jorp.dump();
@@ -372,13 +404,14 @@ TEST_F(CommandsTest, FileRewrittenShorterWhileShown) {
     ASSERT_TRUE(shows(jorp, 30 - TEXT_ROWS + 1, "new")) << jorp.dump();
     {
         std::ofstream out(f, std::ios::trunc);
-        out << lines_of("newer", 1, 20);  // fewer bytes than the 30 lines before
+        out << lines_of("newer", 1, 20); // fewer bytes than the 30 lines before
     }
     // G alone finds the end of the shorter file, and its text: the last
     // line on the last row, the rows above the first one empty.
     jorp.send("G");
     ASSERT_TRUE(jorp.wait_for([&] {
-        return jorp.row(0) == "~" && jorp.row(3) == "newer 1" && jorp.row(TEXT_ROWS - 1) == "newer 20";
+        return jorp.row(0) == "~" && jorp.row(3) == "newer 1" &&
+               jorp.row(TEXT_ROWS - 1) == "newer 20";
     })) << jorp.dump();
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
@@ -433,14 +466,14 @@ TEST_F(CommandsTest, SearchAndOptionPromptsShowTheirModifiers) {
         {"!", "Non-match /"},
         {"\x05", "Non-match EOF-ignore /"},
         {"!", "EOF-ignore /"},
-        {"x!", "EOF-ignore /x!"},  // after the first text key, ! is text
-        {"\x07", ":"},             // Ctrl-G abandons the line
+        {"x!", "EOF-ignore /x!"}, // after the first text key, ! is text
+        {"\x07", ":"},            // Ctrl-G abandons the line
         {"?", "?"},
         {"\x07", ":"},
-        {"\x1b/", "EOF-ignore /"},  // ESC / pushes back *
+        {"\x1b/", "EOF-ignore /"}, // ESC / pushes back *
         {"\x07", ":"},
         {"&", "&/"},
-        {"*", "&/*"},  // no modifier of the filter
+        {"*", "&/*"}, // no modifier of the filter
         {"\x07", ":"},
         {"&\x12", "Regex-off &/"},
         {"\x07", ":"},
@@ -450,14 +483,14 @@ TEST_F(CommandsTest, SearchAndOptionPromptsShowTheirModifiers) {
         {"\x07", ":"},
         {"-\x10", "-(P)"},
         {"!", "-!"},
-        {"\x7f", ":"},  // any other key would name the option
+        {"\x7f", ":"}, // any other key would name the option
         {"_", "_"},
         {"_", "__"},
         {"\x07", ":"},
         {"E", "Examine:"},
         {"\x07", ":"},
         {"m", "mark:"},
-        {"\r", ":"},  // RETURN ends the mark command silently
+        {"\r", ":"}, // RETURN ends the mark command silently
         {"'", "goto mark:"},
         {"\x7f", ":"},
         {"|", "|mark:"},
@@ -478,15 +511,17 @@ TEST_F(CommandsTest, SearchAndOptionPromptsShowTheirModifiers) {
 TEST_F(CommandsTest, HelpAndBackWithTheShiftOfBefore) {
     std::string wide = dir.write("wide.txt", "0123456789abcdefghij\n" + lines_of("line", 2, 100));
     PtyScreen jorp(run_on({wide}));
-    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == "0123456789abcdefghij"; })) << jorp.dump();
-    jorp.send("10\x1b)");  // shift right by 10 columns
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == "0123456789abcdefghij"; }))
+        << jorp.dump();
+    jorp.send("10\x1b)"); // shift right by 10 columns
     ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == "abcdefghij"; })) << jorp.dump();
     jorp.send("h");
     ASSERT_TRUE(jorp.wait_for([&] { return jorp.contains("help"); })) << jorp.dump();
     jorp.send("q");
     ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == "abcdefghij"; })) << jorp.dump();
-    jorp.send("\x1b(");  // back by the same 10 columns
-    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == "0123456789abcdefghij"; })) << jorp.dump();
+    jorp.send("\x1b("); // back by the same 10 columns
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == "0123456789abcdefghij"; }))
+        << jorp.dump();
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
@@ -499,14 +534,16 @@ TEST_F(CommandsTest, OptionAndSecureModeMessages) {
     for (const char* keys : {"E", "!", "|", "v"}) {
         SCOPED_TRACE(keys);
         jorp.send(keys);
-        ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "Command not available  (press RETURN)"; }))
-            << jorp.dump();
+        ASSERT_TRUE(jorp.wait_for([&] {
+            return jorp.row(ROWS - 1) == "Command not available  (press RETURN)";
+        })) << jorp.dump();
         jorp.send("\r");
         ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == ":"; })) << jorp.dump();
     }
     jorp.send("--\r");
-    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "There is no -- option  (press RETURN)"; }))
-        << jorp.dump();
+    ASSERT_TRUE(jorp.wait_for([&] {
+        return jorp.row(ROWS - 1) == "There is no -- option  (press RETURN)";
+    })) << jorp.dump();
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }

@@ -2,6 +2,7 @@
 #include "support/modules.h"
 
 #include "commands/cmdline.h"
+#include "commands/command_loop.h"
 #include "commands/history.h"
 #include "commands/key_tables.h"
 
@@ -46,6 +47,7 @@ void reset_modules() {
     sc_init();
     history_init();
     cmdline_init();
+    command_loop_init();
     // Then what start-up does, in its order (the terminal left alone).
     startup_register_hooks();
     con_init();
