@@ -47,6 +47,11 @@ bool shows(PtyScreen& screen, int top, const std::string& word = "line", int las
     });
 }
 
+// Whether the bottom row (the prompt or a message) comes to read text.
+bool bottom_is(PtyScreen& screen, const std::string& text) {
+    return screen.wait_for([&] { return screen.row(ROWS - 1) == text; });
+}
+
 // The line of a "line N" file that holds byte offset pos.
 int line_holding(const std::string& text, size_t pos) {
     int line = 1;
@@ -60,6 +65,13 @@ class CommandsTest : public testing::Test {
     TempDir dir;
     std::string big_text = lines_of("line", 1, 10000);
     std::string big = dir.write("big.txt", big_text);
+
+    // Three files of lines "alpha N", "beta N" and "gamma N".
+    std::vector<std::string> three_files(int lines) {
+        return {dir.write("a.txt", lines_of("alpha", 1, lines)),
+                dir.write("b.txt", lines_of("beta", 1, lines)),
+                dir.write("c.txt", lines_of("gamma", 1, lines))};
+    }
 };
 
 } // namespace
@@ -144,7 +156,7 @@ TEST_F(CommandsTest, NumbersBeforeCommands) {
     ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
     jorp.send("5");
     // The number is typed on the bottom row after a colon.
-    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == ":5"; })) << jorp.dump();
+    ASSERT_TRUE(bottom_is(jorp, ":5")) << jorp.dump();
     jorp.send("\r");
     ASSERT_TRUE(shows(jorp, 6)) << jorp.dump();
     jorp.send("3d");
@@ -233,8 +245,7 @@ TEST_F(CommandsTest, VersionWaitsForAKey) {
     PtyScreen jorp(run_on({big}));
     ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
     jorp.send("V");
-    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "jorp 444  (press RETURN)"; }))
-        << jorp.dump();
+    ASSERT_TRUE(bottom_is(jorp, "jorp 444  (press RETURN)")) << jorp.dump();
     // The key that dismisses the message runs as a command.
     jorp.send("j");
     ASSERT_TRUE(shows(jorp, 2)) << jorp.dump();
@@ -243,10 +254,7 @@ TEST_F(CommandsTest, VersionWaitsForAKey) {
 }
 
 TEST_F(CommandsTest, FileListCommands) {
-    std::string a = dir.write("a.txt", lines_of("alpha", 1, 50));
-    std::string b = dir.write("b.txt", lines_of("beta", 1, 50));
-    std::string c = dir.write("c.txt", lines_of("gamma", 1, 50));
-    PtyScreen jorp(run_on({a, b, c}));
+    PtyScreen jorp(run_on(three_files(50)));
     ASSERT_TRUE(shows(jorp, 1, "alpha")) << jorp.dump();
     struct Step {
         const char* keys;
@@ -271,37 +279,29 @@ TEST_F(CommandsTest, FileListCommands) {
         SCOPED_TRACE(s.keys);
         jorp.send(s.keys);
         if (std::string(s.keys) == "2:p") {
-            ASSERT_TRUE(jorp.wait_for([&] {
-                return jorp.row(ROWS - 1) == "No (2-th) previous file  (press RETURN)";
-            })) << jorp.dump();
+            ASSERT_TRUE(bottom_is(jorp, "No (2-th) previous file  (press RETURN)")) << jorp.dump();
             continue;
         }
         ASSERT_TRUE(shows(jorp, s.top, s.word)) << jorp.dump();
         ASSERT_TRUE(jorp.wait_idle());
     }
     jorp.send("3:n");
-    ASSERT_TRUE(jorp.wait_for([&] {
-        return jorp.row(ROWS - 1) == "No (3-th) next file  (press RETURN)";
-    })) << jorp.dump();
+    ASSERT_TRUE(bottom_is(jorp, "No (3-th) next file  (press RETURN)")) << jorp.dump();
     jorp.send("\r");
     jorp.send("9:x");
-    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "No such file  (press RETURN)"; }))
-        << jorp.dump();
+    ASSERT_TRUE(bottom_is(jorp, "No such file  (press RETURN)")) << jorp.dump();
     jorp.send("\r");
     // :d takes alpha out of the list and shows its neighbour where it was
     // left.
     jorp.send(":d");
     ASSERT_TRUE(shows(jorp, 2, "beta")) << jorp.dump();
     jorp.send(":p");
-    ASSERT_TRUE(jorp.wait_for([&] {
-        return jorp.row(ROWS - 1) == "No previous file  (press RETURN)";
-    })) << jorp.dump();
+    ASSERT_TRUE(bottom_is(jorp, "No previous file  (press RETURN)")) << jorp.dump();
     jorp.send("\r");
     jorp.send(":n");
     ASSERT_TRUE(shows(jorp, 1, "gamma")) << jorp.dump();
     jorp.send(":n");
-    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "No next file  (press RETURN)"; }))
-        << jorp.dump();
+    ASSERT_TRUE(bottom_is(jorp, "No next file  (press RETURN)")) << jorp.dump();
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
@@ -314,7 +314,7 @@ TEST_F(CommandsTest, ExamineOpensAListOfNames) {
     PtyScreen jorp(run);
     ASSERT_TRUE(shows(jorp, 1, "alpha")) << jorp.dump();
     jorp.send("E");
-    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "Examine:"; })) << jorp.dump();
+    ASSERT_TRUE(bottom_is(jorp, "Examine:")) << jorp.dump();
     jorp.send("missing.txt b.txt\r");
     // The name that does not exist is reported; the other one opens.
     ASSERT_TRUE(jorp.wait_for([&] { return jorp.contains("missing.txt"); })) << jorp.dump();
@@ -322,7 +322,7 @@ TEST_F(CommandsTest, ExamineOpensAListOfNames) {
     ASSERT_TRUE(shows(jorp, 1, "beta")) << jorp.dump();
     ASSERT_TRUE(jorp.wait_idle());
     jorp.send(":e");
-    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "Examine:"; })) << jorp.dump();
+    ASSERT_TRUE(bottom_is(jorp, "Examine:")) << jorp.dump();
     jorp.send("a.txt\r");
     ASSERT_TRUE(shows(jorp, 1, "alpha")) << jorp.dump();
     jorp.send("q");
@@ -347,7 +347,7 @@ TEST_F(CommandsTest, FollowShowsAppendedLinesUntilCtrlC) {
     }
     ASSERT_TRUE(shows(jorp, 42 - TEXT_ROWS + 1)) << jorp.dump();
     jorp.send("\x03");
-    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == ":"; })) << jorp.dump();
+    ASSERT_TRUE(bottom_is(jorp, ":")) << jorp.dump();
     ASSERT_TRUE(jorp.wait_idle());
     jorp.send("g");
     ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
@@ -367,7 +367,7 @@ TEST_F(CommandsTest, FollowOnAnEmptyFileWaitsForItsFirstLines) {
     }
     ASSERT_TRUE(jorp.wait_for([&] { return jorp.contains("line 3"); })) << jorp.dump();
     jorp.send("\x03");
-    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == ":"; })) << jorp.dump();
+    ASSERT_TRUE(bottom_is(jorp, ":")) << jorp.dump();
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
@@ -385,7 +385,7 @@ TEST_F(CommandsTest, FollowedFileTruncatedShowsItsNewEnd) {
     }
     ASSERT_TRUE(shows(jorp, 30 - TEXT_ROWS + 1, "new")) << jorp.dump();
     jorp.send("\x03");
-    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == ":"; })) << jorp.dump();
+    ASSERT_TRUE(bottom_is(jorp, ":")) << jorp.dump();
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
@@ -433,13 +433,10 @@ TEST_F(CommandsTest, PipeOnStandardInput) {
 }
 
 TEST_F(CommandsTest, EveryFileCommandRunsOnTheNextFile) {
-    std::string a = dir.write("a.txt", lines_of("alpha", 1, 100));
-    std::string b = dir.write("b.txt", lines_of("beta", 1, 100));
-    std::string c = dir.write("c.txt", lines_of("gamma", 1, 100));
-    PtyScreen jorp(run_on({a, b, c}));
+    PtyScreen jorp(run_on(three_files(100)));
     ASSERT_TRUE(shows(jorp, 1, "alpha")) << jorp.dump();
     jorp.send("+");
-    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "+"; })) << jorp.dump();
+    ASSERT_TRUE(bottom_is(jorp, "+")) << jorp.dump();
     jorp.send("G\r");
     ASSERT_TRUE(jorp.wait_idle());
     jorp.send(":n");
@@ -499,7 +496,7 @@ TEST_F(CommandsTest, SearchAndOptionPromptsShowTheirModifiers) {
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::PrintToString(std::string(s.keys)));
         jorp.send(s.keys);
-        ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == s.prompt; })) << jorp.dump();
+        ASSERT_TRUE(bottom_is(jorp, s.prompt)) << jorp.dump();
         ASSERT_TRUE(jorp.wait_idle());
     }
     EXPECT_EQ(jorp.bells(), 0);
@@ -534,16 +531,12 @@ TEST_F(CommandsTest, OptionAndSecureModeMessages) {
     for (const char* keys : {"E", "!", "|", "v"}) {
         SCOPED_TRACE(keys);
         jorp.send(keys);
-        ASSERT_TRUE(jorp.wait_for([&] {
-            return jorp.row(ROWS - 1) == "Command not available  (press RETURN)";
-        })) << jorp.dump();
+        ASSERT_TRUE(bottom_is(jorp, "Command not available  (press RETURN)")) << jorp.dump();
         jorp.send("\r");
-        ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == ":"; })) << jorp.dump();
+        ASSERT_TRUE(bottom_is(jorp, ":")) << jorp.dump();
     }
     jorp.send("--\r");
-    ASSERT_TRUE(jorp.wait_for([&] {
-        return jorp.row(ROWS - 1) == "There is no -- option  (press RETURN)";
-    })) << jorp.dump();
+    ASSERT_TRUE(bottom_is(jorp, "There is no -- option  (press RETURN)")) << jorp.dump();
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
