@@ -204,9 +204,11 @@ void act_shell(int, const unsigned char*) {
     if (!en_refused()) start_pending(ACT_SHELL, "!", shell_history, 0);
 }
 
-// "!!" runs the last command again; anything else becomes the last one.
+// "!!" runs the last command again; anything else becomes the last one,
+// with "%" and "#" as the current and previous file (its wildcards are the
+// shell's).
 void run_shell(const char* text) {
-    if (text[0] != '!') en_last_shell_command = expand_names(text);
+    if (text[0] != '!') en_last_shell_command = expand_percent(text);
     if (!secure_mode) run_shell_command(en_last_shell_command.c_str(), "!done");
 }
 

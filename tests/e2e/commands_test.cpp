@@ -333,6 +333,10 @@ TEST_F(CommandsTest, FollowShowsAppendedLinesUntilCtrlC) {
     std::string f = dir.write("log.txt", lines_of("line", 1, 5));
     PtyScreen jorp(run_on({f}));
     ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(4) == "line 5"; })) << jorp.dump();
+    // After a repaint the rows below the short file are tilde rows: F goes
+    // on after its last line all the same.
+    jorp.send("r");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(5) == "~"; })) << jorp.dump();
     ASSERT_TRUE(jorp.wait_idle());
     jorp.send("F");
     ASSERT_TRUE(jorp.wait_for([&] { return jorp.contains("Waiting for data"); })) << jorp.dump();
