@@ -15,6 +15,7 @@
 #include "commands/command_loop.h"
 #include "commands/help_text.h"
 #include "commands/history.h"
+#include "commands/key_file.h"
 #include "commands/key_tables.h"
 #include "base/environment.h"
 #include "base/os_services.h"
@@ -64,8 +65,7 @@ static void startup_standard_descriptors() {
 static bool startup_is_set(const char* value) { return value != nullptr && *value != 0; }
 
 static void startup_read_options_variable() {
-    const char* value = env_var_value(more_mode ? "MORE" : "JORP");
-    if (value != nullptr) opt_scan(std::string(value).c_str());
+    opt_scan(env_var_value(more_mode ? "MORE" : "JORP"));
 }
 
 // Returns the index of the first file name in argv.
@@ -155,13 +155,26 @@ static void startup_give_back() {
     kbd_raw_mode(0);
 }
 
+// The option handlers sit below the prompts, the key files and the file
+// switching, and reach them through these hooks.
+static void startup_wire_options() {
+    OptionHooks hooks;
+    hooks.prompt_template = prompt_template_slot;
+    hooks.read_key_file = keyfile_read;
+    hooks.hold_current = hold_current;
+    hooks.recover_after_failure = recover_after_failure;
+    hooks.release_entry = release_entry;
+    opt_set_hooks(hooks);
+    opt_register_handlers();
+}
+
 static void startup_report_error(const char* message) { report_error("%s", {message}); }
 
 void startup_register_hooks() {
     process_set_exit_hooks(startup_close_work, startup_give_back);
     process_set_error_hook(startup_report_error);
     os_set_before_wait(out_flush);
-    opt_register_handlers();
+    startup_wire_options();
     out_set_before_message(sc_run_deferred);
     in_set_help_text(help_text, help_text_length);
     in_set_wait_text(prompt_wait_text);

@@ -13,7 +13,9 @@ int range_is_highlighted(FilePos, FilePos, int, int* found) {
     if (found != nullptr) *found = 0;
     return 0;
 }
-int line_hidden_by_filter(FilePos) { return 0; }
+int line_hidden_by_filter(FilePos) {
+    return 0;
+}
 void hilite_redraw_screen(int) {}
 int search_run(int, const char*, int count) {
     return count;
@@ -25,3 +27,5 @@ void hilite_toggle() {}
 void unread_mark_clear() {
     unread_mark_start = unread_mark_end = NO_POS;
 }
+void hilite_settings_changed() {}
+void search_case_changed() {}

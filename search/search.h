@@ -43,3 +43,7 @@ int range_is_highlighted(FilePos start, FilePos end, int ignore_hidden, int* fou
 int line_hidden_by_filter(FilePos pos);
 // Draws again the screen rows that hold highlights (after a jump with -w).
 void hilite_redraw_screen(int all);
+// After -g or -i changed: the recorded matches are dropped and found again.
+void hilite_settings_changed();
+// After -i changed: the remembered pattern follows the new case rule.
+void search_case_changed();
