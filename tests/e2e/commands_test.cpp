@@ -544,3 +544,52 @@ TEST_F(CommandsTest, OptionAndSecureModeMessages) {
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
+
+TEST_F(CommandsTest, StartUpNumberWithoutItsCommandIsALine) {
+    PtyScreen jorp(run_on({"+50", big}));
+    ASSERT_TRUE(shows(jorp, 50)) << jorp.dump();
+    ASSERT_TRUE(jorp.wait_idle());
+    EXPECT_EQ(jorp.row(ROWS - 1), ":");
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+TEST_F(CommandsTest, OptionCommandByLetterAndByName) {
+    PtyScreen jorp(run_on({big}));
+    ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
+    struct Step {
+        const char* keys;
+        const char* bottom;
+    };
+    const Step steps[] = {
+        {"-i", "Ignore case in searches  (press RETURN)"},
+        {"\r", ":"},
+        {"-+i", "Case is significant in searches  (press RETURN)"},
+        {"\r", ":"},
+        {"_i", "Case is significant in searches  (press RETURN)"},
+        {"\r", ":"},
+        {"-\x10i", ":"}, // quiet: no report
+        // A long name is completed as soon as the typed part is unique.
+        {"--quit-a", "--quit-at-eof"},
+        {"\x7f", ":"}, // erasing after the completion abandons the command
+        {"--QUIT-A", "--QUIT-AT-EOF"},
+        // Typed in capitals, the name stands for the capital letter (-E).
+        {"\r", "Quit immediately at end-of-file  (press RETURN)"},
+        {"\r", ":"},
+        {"--nosuch\r", "There is no --nosuch option  (press RETURN)"},
+        {"\r", ":"},
+        {"-z", "Scroll window size:"},
+        {"5\r", "Scroll window size is 5 lines  (press RETURN)"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::PrintToString(std::string(s.keys)));
+        jorp.send(s.keys);
+        ASSERT_TRUE(bottom_is(jorp, s.bottom)) << jorp.dump();
+        ASSERT_TRUE(jorp.wait_idle());
+    }
+    // The new window size counts for the next screenful.
+    jorp.send("\r ");
+    ASSERT_TRUE(shows(jorp, 6)) << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
