@@ -52,6 +52,45 @@ bool bottom_is(PtyScreen& screen, const std::string& text) {
     return screen.wait_for([&] { return screen.row(ROWS - 1) == text; });
 }
 
+// Keys to send, and the line then on the top row (of a "word N" file).
+struct TopStep {
+    const char* keys;
+    int top;
+    const char* word = "line";
+};
+
+// Sends each step's keys; fails at the first whose screen does not come,
+// showing it. The prompt is back after each.
+testing::AssertionResult top_steps(PtyScreen& screen, const std::vector<TopStep>& steps) {
+    for (const TopStep& s : steps) {
+        screen.send(s.keys);
+        if (!shows(screen, s.top, s.word) || !screen.wait_idle() || screen.row(ROWS - 1) != ":")
+            return testing::AssertionFailure()
+                   << "after " << testing::PrintToString(std::string(s.keys)) << ":\n"
+                   << screen.dump();
+    }
+    return testing::AssertionSuccess();
+}
+
+// Keys to send, and what the bottom row then reads.
+struct BottomStep {
+    const char* keys;
+    const char* bottom;
+};
+
+// Sends each step's keys; fails at the first whose bottom row does not
+// come, showing the screen.
+testing::AssertionResult bottom_steps(PtyScreen& screen, const std::vector<BottomStep>& steps) {
+    for (const BottomStep& s : steps) {
+        screen.send(s.keys);
+        if (!bottom_is(screen, s.bottom) || !screen.wait_idle())
+            return testing::AssertionFailure()
+                   << "after " << testing::PrintToString(std::string(s.keys)) << ":\n"
+                   << screen.dump();
+    }
+    return testing::AssertionSuccess();
+}
+
 // The line of a "line N" file that holds byte offset pos.
 int line_holding(const std::string& text, size_t pos) {
     int line = 1;
@@ -79,45 +118,34 @@ class CommandsTest : public testing::Test {
 TEST_F(CommandsTest, MovementKeysOnALongFile) {
     PtyScreen jorp(run_on({big}));
     ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
-    struct Step {
-        const char* keys;
-        int top;
-    };
-    const Step steps[] = {
-        {" ", 24},
-        {"f", 47},
-        {"b", 24},
-        {"d", 36},
-        {"u", 24},
-        {"j", 25},
-        {"k", 24},
-        {"\r", 25},
-        {"y", 24},
-        {"J", 25},
-        {"K", 24},
-        {"z", 47},
-        {"w", 24},
-        {"\x1b[B", 25},
-        {"\x1b[A", 24},
-        {"\x1b[6~", 47},
-        {"\x1b[5~", 24},
-        {"\x1bv", 1},
-        {"G", 10001 - TEXT_ROWS},
-        {"g", 1},
-        {"1234g", 1234},
-        {"r", 1234},
-        {"\x0c", 1234},
-        {"R", 1234},
-        {"\x1b>", 10001 - TEXT_ROWS},
-        {"<", 1},
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(testing::PrintToString(std::string(s.keys)));
-        jorp.send(s.keys);
-        ASSERT_TRUE(shows(jorp, s.top)) << jorp.dump();
-        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
-        EXPECT_EQ(jorp.row(ROWS - 1), ":");
-    }
+    ASSERT_TRUE(top_steps(jorp, {
+                                    {" ", 24},
+                                    {"f", 47},
+                                    {"b", 24},
+                                    {"d", 36},
+                                    {"u", 24},
+                                    {"j", 25},
+                                    {"k", 24},
+                                    {"\r", 25},
+                                    {"y", 24},
+                                    {"J", 25},
+                                    {"K", 24},
+                                    {"z", 47},
+                                    {"w", 24},
+                                    {"\x1b[B", 25},
+                                    {"\x1b[A", 24},
+                                    {"\x1b[6~", 47},
+                                    {"\x1b[5~", 24},
+                                    {"\x1bv", 1},
+                                    {"G", 10001 - TEXT_ROWS},
+                                    {"g", 1},
+                                    {"1234g", 1234},
+                                    {"r", 1234},
+                                    {"\x0c", 1234},
+                                    {"R", 1234},
+                                    {"\x1b>", 10001 - TEXT_ROWS},
+                                    {"<", 1},
+                                }));
     EXPECT_EQ(jorp.bells(), 0);
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
@@ -126,23 +154,13 @@ TEST_F(CommandsTest, MovementKeysOnALongFile) {
 TEST_F(CommandsTest, PercentagesAndByteOffsets) {
     PtyScreen jorp(run_on({big}));
     ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
-    struct Step {
-        const char* keys;
-        int top;
-    };
-    const Step steps[] = {
-        {"50%", line_holding(big_text, big_text.size() / 2)},
-        {".5p", line_holding(big_text, big_text.size() / 200)},
-        {"0p", 1},
-        {"100P", line_holding(big_text, 100)},
-        {"70000P", line_holding(big_text, 70000)},
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.keys);
-        jorp.send(s.keys);
-        ASSERT_TRUE(shows(jorp, s.top)) << jorp.dump();
-        ASSERT_TRUE(jorp.wait_idle());
-    }
+    ASSERT_TRUE(top_steps(jorp, {
+                                    {"50%", line_holding(big_text, big_text.size() / 2)},
+                                    {".5p", line_holding(big_text, big_text.size() / 200)},
+                                    {"0p", 1},
+                                    {"100P", line_holding(big_text, 100)},
+                                    {"70000P", line_holding(big_text, 70000)},
+                                }));
     // Above 100 is 100: the end of the file on the jump-target row.
     jorp.send("150p");
     ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == "line 10000" && jorp.row(1) == "~"; }))
@@ -157,20 +175,15 @@ TEST_F(CommandsTest, NumbersBeforeCommands) {
     jorp.send("5");
     // The number is typed on the bottom row after a colon.
     ASSERT_TRUE(bottom_is(jorp, ":5")) << jorp.dump();
-    jorp.send("\r");
-    ASSERT_TRUE(shows(jorp, 6)) << jorp.dump();
-    jorp.send("3d");
-    ASSERT_TRUE(shows(jorp, 9)) << jorp.dump();
-    jorp.send("d"); // the half window stays 3
-    ASSERT_TRUE(shows(jorp, 12)) << jorp.dump();
-    jorp.send("10z"); // the window becomes 10 rows
-    ASSERT_TRUE(shows(jorp, 22)) << jorp.dump();
-    jorp.send(" ");
-    ASSERT_TRUE(shows(jorp, 32)) << jorp.dump();
-    jorp.send("2b");
-    ASSERT_TRUE(shows(jorp, 30)) << jorp.dump();
-    jorp.send("20G");
-    ASSERT_TRUE(shows(jorp, 20)) << jorp.dump();
+    ASSERT_TRUE(top_steps(jorp, {
+                                    {"\r", 6},
+                                    {"3d", 9},
+                                    {"d", 12},   // the half window stays 3
+                                    {"10z", 22}, // the window becomes 10 rows
+                                    {" ", 32},
+                                    {"2b", 30},
+                                    {"20G", 20},
+                                }));
     // Erasing the only digit abandons the number without a bell.
     jorp.send("7\x7f");
     ASSERT_TRUE(jorp.wait_idle());
@@ -458,51 +471,42 @@ TEST_F(CommandsTest, EveryFileCommandRunsOnTheNextFile) {
 TEST_F(CommandsTest, SearchAndOptionPromptsShowTheirModifiers) {
     PtyScreen jorp(run_on({big}));
     ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
-    struct Step {
-        const char* keys;
-        const char* prompt;
-    };
-    const Step steps[] = {
-        {"/", "/"},
-        {"!", "Non-match /"},
-        {"\x05", "Non-match EOF-ignore /"},
-        {"!", "EOF-ignore /"},
-        {"x!", "EOF-ignore /x!"}, // after the first text key, ! is text
-        {"\x07", ":"},            // Ctrl-G abandons the line
-        {"?", "?"},
-        {"\x07", ":"},
-        {"\x1b/", "EOF-ignore /"}, // ESC / pushes back *
-        {"\x07", ":"},
-        {"&", "&/"},
-        {"*", "&/*"}, // no modifier of the filter
-        {"\x07", ":"},
-        {"&\x12", "Regex-off &/"},
-        {"\x07", ":"},
-        {"-", "-"},
-        {"+", "-+"},
-        {"-", "--+"},
-        {"\x07", ":"},
-        {"-\x10", "-(P)"},
-        {"!", "-!"},
-        {"\x7f", ":"}, // any other key would name the option
-        {"_", "_"},
-        {"_", "__"},
-        {"\x07", ":"},
-        {"E", "Examine:"},
-        {"\x07", ":"},
-        {"m", "mark:"},
-        {"\r", ":"}, // RETURN ends the mark command silently
-        {"'", "goto mark:"},
-        {"\x7f", ":"},
-        {"|", "|mark:"},
-        {"\x7f", ":"},
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(testing::PrintToString(std::string(s.keys)));
-        jorp.send(s.keys);
-        ASSERT_TRUE(bottom_is(jorp, s.prompt)) << jorp.dump();
-        ASSERT_TRUE(jorp.wait_idle());
-    }
+    ASSERT_TRUE(
+        bottom_steps(jorp, {
+                               {"/", "/"},
+                               {"!", "Non-match /"},
+                               {"\x05", "Non-match EOF-ignore /"},
+                               {"!", "EOF-ignore /"},
+                               {"x!", "EOF-ignore /x!"}, // after the first text key, ! is text
+                               {"\x07", ":"},            // Ctrl-G abandons the line
+                               {"?", "?"},
+                               {"\x07", ":"},
+                               {"\x1b/", "EOF-ignore /"}, // ESC / pushes back *
+                               {"\x07", ":"},
+                               {"&", "&/"},
+                               {"*", "&/*"}, // no modifier of the filter
+                               {"\x07", ":"},
+                               {"&\x12", "Regex-off &/"},
+                               {"\x07", ":"},
+                               {"-", "-"},
+                               {"+", "-+"},
+                               {"-", "--+"},
+                               {"\x07", ":"},
+                               {"-\x10", "-(P)"},
+                               {"!", "-!"},
+                               {"\x7f", ":"}, // any other key would name the option
+                               {"_", "_"},
+                               {"_", "__"},
+                               {"\x07", ":"},
+                               {"E", "Examine:"},
+                               {"\x07", ":"},
+                               {"m", "mark:"},
+                               {"\r", ":"}, // RETURN ends the mark command silently
+                               {"'", "goto mark:"},
+                               {"\x7f", ":"},
+                               {"|", "|mark:"},
+                               {"\x7f", ":"},
+                           }));
     EXPECT_EQ(jorp.bells(), 0);
     ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
     jorp.send("q");
@@ -532,13 +536,15 @@ TEST_F(CommandsTest, OptionAndSecureModeMessages) {
     run.env = {"JORPSECURE=1"};
     PtyScreen jorp(run);
     ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
-    for (const char* keys : {"E", "!", "|", "v"}) {
-        SCOPED_TRACE(keys);
-        jorp.send(keys);
-        ASSERT_TRUE(bottom_is(jorp, "Command not available  (press RETURN)")) << jorp.dump();
-        jorp.send("\r");
-        ASSERT_TRUE(bottom_is(jorp, ":")) << jorp.dump();
-    }
+    const char* refused = "Command not available  (press RETURN)";
+    ASSERT_TRUE(bottom_steps(jorp, {{"E", refused},
+                                    {"\r", ":"},
+                                    {"!", refused},
+                                    {"\r", ":"},
+                                    {"|", refused},
+                                    {"\r", ":"},
+                                    {"v", refused},
+                                    {"\r", ":"}}));
     jorp.send("--\r");
     ASSERT_TRUE(bottom_is(jorp, "There is no -- option  (press RETURN)")) << jorp.dump();
     jorp.send("q");
@@ -557,36 +563,27 @@ TEST_F(CommandsTest, StartUpNumberWithoutItsCommandIsALine) {
 TEST_F(CommandsTest, OptionCommandByLetterAndByName) {
     PtyScreen jorp(run_on({big}));
     ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
-    struct Step {
-        const char* keys;
-        const char* bottom;
-    };
-    const Step steps[] = {
-        {"-i", "Ignore case in searches  (press RETURN)"},
-        {"\r", ":"},
-        {"-+i", "Case is significant in searches  (press RETURN)"},
-        {"\r", ":"},
-        {"_i", "Case is significant in searches  (press RETURN)"},
-        {"\r", ":"},
-        {"-\x10i", ":"}, // quiet: no report
-        // A long name is completed as soon as the typed part is unique.
-        {"--quit-a", "--quit-at-eof"},
-        {"\x7f", ":"}, // erasing after the completion abandons the command
-        {"--QUIT-A", "--QUIT-AT-EOF"},
-        // Typed in capitals, the name stands for the capital letter (-E).
-        {"\r", "Quit immediately at end-of-file  (press RETURN)"},
-        {"\r", ":"},
-        {"--nosuch\r", "There is no --nosuch option  (press RETURN)"},
-        {"\r", ":"},
-        {"-z", "Scroll window size:"},
-        {"5\r", "Scroll window size is 5 lines  (press RETURN)"},
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(testing::PrintToString(std::string(s.keys)));
-        jorp.send(s.keys);
-        ASSERT_TRUE(bottom_is(jorp, s.bottom)) << jorp.dump();
-        ASSERT_TRUE(jorp.wait_idle());
-    }
+    ASSERT_TRUE(
+        bottom_steps(jorp, {
+                               {"-i", "Ignore case in searches  (press RETURN)"},
+                               {"\r", ":"},
+                               {"-+i", "Case is significant in searches  (press RETURN)"},
+                               {"\r", ":"},
+                               {"_i", "Case is significant in searches  (press RETURN)"},
+                               {"\r", ":"},
+                               {"-\x10i", ":"}, // quiet: no report
+                               // A long name is completed as soon as the typed part is unique.
+                               {"--quit-a", "--quit-at-eof"},
+                               {"\x7f", ":"}, // erasing after the completion abandons the command
+                               {"--QUIT-A", "--QUIT-AT-EOF"},
+                               // Typed in capitals, the name stands for the capital letter (-E).
+                               {"\r", "Quit immediately at end-of-file  (press RETURN)"},
+                               {"\r", ":"},
+                               {"--nosuch\r", "There is no --nosuch option  (press RETURN)"},
+                               {"\r", ":"},
+                               {"-z", "Scroll window size:"},
+                               {"5\r", "Scroll window size is 5 lines  (press RETURN)"},
+                           }));
     // The new window size counts for the next screenful.
     jorp.send("\r ");
     ASSERT_TRUE(shows(jorp, 6)) << jorp.dump();
