@@ -4,6 +4,7 @@
 // file, a file rewritten while shown, and a pipe on standard input. Each
 // step checks the rows a person would see.
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -401,6 +402,23 @@ TEST_F(CommandsTest, FollowedFileTruncatedShowsItsNewEnd) {
         out << lines_of("new", 1, 30);
     }
     ASSERT_TRUE(shows(jorp, 30 - TEXT_ROWS + 1, "new")) << jorp.dump();
+    jorp.send("\x03");
+    ASSERT_TRUE(bottom_is(jorp, ":")) << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+TEST_F(CommandsTest, FollowNameReopensARotatedLog) {
+    std::string f = dir.write("log.txt", lines_of("old", 1, 60));
+    PtyScreen jorp(run_on({"--follow-name", f}));
+    ASSERT_TRUE(shows(jorp, 1, "old")) << jorp.dump();
+    jorp.send("F");
+    ASSERT_TRUE(shows(jorp, 60 - TEXT_ROWS + 1, "old")) << jorp.dump();
+    // Rotation by renaming: the old file moves away, a new one takes its
+    // name.
+    ASSERT_EQ(rename(f.c_str(), (f + ".1").c_str()), 0);
+    dir.write("log.txt", lines_of("new", 1, 40));
+    ASSERT_TRUE(shows(jorp, 40 - TEXT_ROWS + 1, "new")) << jorp.dump();
     jorp.send("\x03");
     ASSERT_TRUE(bottom_is(jorp, ":")) << jorp.dump();
     jorp.send("q");
