@@ -37,7 +37,10 @@
 #include "options/option_handlers.h"
 #include "options/option_parse.h"
 #include "settings/option_table.h"
+#include "search/filter.h"
+#include "search/hilite.h"
 #include "search/search.h"
+#include "search/search_run.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
 
@@ -170,6 +173,12 @@ static void startup_wire_options() {
 
 static void startup_report_error(const char* message) { report_error("%s", {message}); }
 
+// The pattern a repeated search falls back on: the newest line of the
+// search history, which a search command has selected.
+static const char* startup_newest_search() {
+    return history_selected() == search_history ? history_newest() : nullptr;
+}
+
 void startup_register_hooks() {
     process_set_exit_hooks(startup_close_work, startup_give_back);
     process_set_error_hook(startup_report_error);
@@ -182,6 +191,7 @@ void startup_register_hooks() {
     sc_set_end_hook(startup_end_of_file);
     display_set_hooks(DisplayHooks{filter_active, hilite_precompute, range_is_highlighted,
                                    line_hidden_by_filter, hilite_redraw_screen, mark_set_last});
+    search_set_history_hook(startup_newest_search);
 }
 
 void startup_main(int argc, char** argv) {

@@ -1,6 +1,5 @@
 // The commands typed on the bottom row: searches and the filter, a number,
-// the "+" command, examine, shell commands and pipes, brackets and marks;
-// the search across files.
+// the "+" command, examine, shell commands and pipes, brackets and marks.
 #include <climits>
 #include <string>
 
@@ -10,16 +9,18 @@
 #include "commands/command_loop.h"
 #include "commands/history.h"
 #include "commands/key_tables.h"
+#include "commands/multi_file_search.h"
 #include "commands/open_file.h"
 #include "input/buffer.h"
-#include "input/file_list.h"
 #include "input/file_names.h"
 #include "navigation/brackets.h"
 #include "navigation/marks.h"
 #include "navigation/shell.h"
 #include "navigation/tags.h"
 #include "options/option_parse.h"
-#include "search/search.h"
+#include "search/filter.h"
+#include "search/hilite.h"
+#include "search/pattern.h"
 #include "terminal/console.h"
 #include "terminal/keyboard.h"
 #include "terminal/output.h"
@@ -69,41 +70,6 @@ void show_search_prompt() {
     cmdline_set_history(search_history, 0);
 }
 
-void multi_file_search(const char* pattern, int count) {
-    FileEntry* start = hold_current();
-    bool changed = false;
-    if (search_flags & SEARCH_FIRST_FILE) {
-        int failed = (search_flags & SEARCH_FORWARD) ? open_first_file() : open_last_file();
-        if (failed) {
-            release_entry(start);
-            return;
-        }
-        search_flags &= ~SEARCH_FIRST_FILE;
-        changed = true;
-    }
-    for (;;) {
-        int missing = search_run(search_flags, pattern, count);
-        search_flags &= ~SEARCH_KEEP_POS;
-        if (missing == 0) {
-            release_entry(start);
-            return;
-        }
-        if (missing < 0) break;
-        bool forward = (search_flags & SEARCH_FORWARD) != 0;
-        if (!(search_flags & SEARCH_PAST_EOF) ||
-            (forward ? open_next_file(1) : open_prev_file(1)) != 0) {
-            report_error("Pattern not found");
-            break;
-        }
-        changed = true;
-        count = missing;
-    }
-    if (changed)
-        recover_after_failure(start);
-    else
-        release_entry(start);
-}
-
 static void en_search_start(int flags) {
     search_flags = flags;
     show_search_prompt();
@@ -125,7 +91,7 @@ static void en_search_again() {
     show_search_prompt();
     pending_command = 0;
     clear_for_action();
-    multi_file_search(nullptr, en_count());
+    multi_file_search(&search_flags, nullptr, en_count());
 }
 
 void act_search_again(int, const unsigned char*) {
@@ -157,7 +123,7 @@ void act_hilite_toggle(int, const unsigned char*) {
 }
 
 void run_search(const char* text) {
-    multi_file_search(text, en_count());
+    multi_file_search(&search_flags, text, en_count());
 }
 
 // The filter keeps the flipped flag, so that the next & starts from it.

@@ -14,7 +14,7 @@
 #include "display/scroll.h"
 #include "input/buffer.h"
 #include "options/option_handlers.h"
-#include "search/search.h"
+#include "search/hilite.h"
 #include "settings/option_table.h"
 #include "terminal/console.h"
 #include "terminal/repaint.h"

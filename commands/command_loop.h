@@ -51,9 +51,6 @@ void start_pending(int kind, const char* prompt, HistoryList* list, int flags);
 void show_search_prompt();
 // The prompt of the option command from its mode ("-", "_", "--+", "-(P)").
 void show_option_prompt();
-// Searches for pattern (null repeats the last one) count times, on into
-// the next or previous files when search_flags say so.
-void multi_file_search(const char* pattern, int count);
 
 // Back to the state before the first pass, for tests.
 void command_loop_init();

@@ -29,7 +29,7 @@
 #include "navigation/marks.h"
 #include "options/option_parse.h"
 #include "settings/option_table.h"
-#include "search/search.h"
+#include "search/hilite.h"
 #include "terminal/output.h"
 
 

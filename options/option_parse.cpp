@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/process.h"
-#include "search/search.h"
+#include "search/hilite.h"
 #include "settings/option_table.h"
 #include "terminal/keyboard.h"
 #include "terminal/output.h"
