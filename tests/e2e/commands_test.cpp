@@ -608,3 +608,26 @@ TEST_F(CommandsTest, OptionCommandByLetterAndByName) {
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
+
+TEST_F(CommandsTest, SearchesRepeatsAndTheFilter) {
+    PtyScreen jorp(run_on({big}));
+    ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
+    ASSERT_TRUE(top_steps(jorp, {
+                                    {"/line 500\r", 500},
+                                    {"n", 5000},
+                                    {"N", 500}, // the other way, this once
+                                    {"n", 5000},
+                                    {"2?line 77\r", 778}, // the second match backwards
+                                }));
+    ASSERT_TRUE(bottom_steps(jorp, {{"/zzz\r", "Pattern not found  (press RETURN)"}, {"\r", ":"}}));
+    // The filter shows only the lines that match, from the top line on.
+    jorp.send("&line 77\r");
+    ASSERT_TRUE(jorp.wait_for([&] {
+        return jorp.row(0) == "line 778" && jorp.row(2) == "line 7700" &&
+               jorp.row(ROWS - 1) == "& :";
+    })) << jorp.dump();
+    jorp.send("&\r");
+    ASSERT_TRUE(shows(jorp, 778)) << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
