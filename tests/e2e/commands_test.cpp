@@ -524,6 +524,12 @@ TEST_F(CommandsTest, SearchAndOptionPromptsShowTheirModifiers) {
                                {"\x7f", ":"},
                                {"|", "|mark:"},
                                {"\x7f", ":"},
+                               // ESC ^F reads two bracket characters, then runs at
+                               // once; { brings both with it.
+                               {"\x1b\x06", "Brackets:"},
+                               {"<", "Brackets: <"},
+                               {">", ":"},
+                               {"{", ":"},
                            }));
     EXPECT_EQ(jorp.bells(), 0);
     ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
