@@ -284,6 +284,10 @@ void recover_after_failure(FileEntry* entry) {
     quit_program(1);
 }
 
+int open_viewed_via_preprocessor() {
+    return cur_alt_name.empty() ? 0 : 1;
+}
+
 void reopen_current() {
     FileEntry* held = hold_current();
     close_current();

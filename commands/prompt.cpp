@@ -49,7 +49,6 @@ std::string wait_template;
 
 static char prompt_buffer[PROMPT_BUFFER_SIZE];
 static size_t prompt_used;
-static std::string prompt_result;
 
 void prompt_init() {
     prompt_templates[0] = PROMPT_SHORT_DEFAULT;
@@ -60,7 +59,6 @@ void prompt_init() {
     wait_template = PROMPT_WAIT_DEFAULT;
     prompt_used = 0;
     prompt_buffer[0] = '\0';
-    prompt_result.clear();
 }
 
 std::string* prompt_template_slot(int which) {
@@ -421,13 +419,16 @@ static void prompt_keep_last(std::string* text, int width) {
     text->erase(0, static_cast<size_t>(p - start));
 }
 
-const char* prompt_expand(const char* text, int width) {
-    prompt_run(text);
-    // Names and the template itself come from outside jorp: no byte of
-    // theirs may reach the terminal as a control.
-    prompt_result = out_outside_form(prompt_buffer);
-    if (width > 0) prompt_keep_last(&prompt_result, width);
-    return prompt_result.c_str();
+std::string prompt_expand(const char* template_text, int width) {
+    prompt_run(template_text);
+    if (width <= 0) return prompt_buffer;
+    // Cut for the screen, measured as shown there: names and the template
+    // come from outside jorp, and no byte of theirs may reach the terminal
+    // as a control. Without a width the text goes where it stays raw (a
+    // shell command) or through "%s", which makes it printable.
+    std::string text = out_outside_form(prompt_buffer);
+    prompt_keep_last(&text, width);
+    return text;
 }
 
 // The prompt leaves two columns free; the standout sequences take none on
@@ -436,18 +437,18 @@ static int prompt_width() {
     return screen_width - 2;
 }
 
-const char* prompt_current() {
+std::string prompt_current() {
     // More mode shows its medium prompt by default and the short one
     // otherwise.
     int style = opt_long_prompt;
     if (more_mode) style = style == 0 ? 1 : 0;
     const std::string& text = (in_flags() & IN_HELP) ? help_template : prompt_templates[style];
-    const char* shown = prompt_expand(text.c_str(), prompt_width());
+    std::string shown = prompt_expand(text.c_str(), prompt_width());
     just_opened = 0;
     return shown;
 }
 
-const char* prompt_status_text() {
+std::string prompt_status_text() {
     return prompt_expand(status_template.c_str(), 0);
 }
 

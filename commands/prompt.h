@@ -22,14 +22,15 @@ void prompt_init();
 // OPT_PROMPT_WAIT); null for any other number.
 std::string* prompt_template_slot(int which);
 
-// Expands a template. Names and other outside text come out in their
-// printable form; with width > 0 only the last width columns are kept.
-// The text stays valid until the next expansion.
-const char* prompt_expand(const char* text, int width);
+// Expands a template. With width > 0 it is text for the screen: names and
+// other outside text in their printable form, and only the last width
+// columns kept; with 0 the names stand as they are (for a shell command, or
+// a message's "%s").
+std::string prompt_expand(const char* template_text, int width);
 // The bottom-row prompt for the current input (the help template while the
 // help text is shown), cut to the screen; it ends the new-file state.
-const char* prompt_current();
+std::string prompt_current();
 // What = reports: the status template, without a width limit.
-const char* prompt_status_text();
+std::string prompt_status_text();
 // The message while follow mode waits for data.
 std::string prompt_wait_text();

@@ -181,16 +181,19 @@ TEST_F(PromptTest, LimitsOfTheBufferAndTheWidth) {
     EXPECT_EQ(std::string(prompt_current()), "");
 }
 
-// A file name is outside text: its control bytes come out printable, and
-// it is measured in that form.
+// A file name is outside text: on the screen its control bytes come out
+// printable, and it is measured in that form; unshown (for the editor's
+// command line) it stays as it is.
 TEST_F(PromptTest, ControlBytesOfANameArePrintable) {
-    cur_entry = filelist_insert("a\033]0;x\007b", nullptr);
-    std::string shown = prompt_expand("%f", 0);
+    const char* name = "a\033]0;x\007b";
+    cur_entry = filelist_insert(name, nullptr);
+    std::string shown = prompt_expand("%f", 80);
     for (unsigned char c : shown)
         EXPECT_GE(c, 0x20) << shown;
     EXPECT_EQ(shown.front(), 'a');
     EXPECT_EQ(shown.back(), 'b');
-    EXPECT_EQ(std::string(prompt_expand("%f", 3)), shown.substr(shown.size() - 3));
+    EXPECT_EQ(prompt_expand("%f", 3), shown.substr(shown.size() - 3));
+    EXPECT_EQ(prompt_expand("%f", 0), name);
 }
 
 // The style option and more mode choose the template; the status and wait

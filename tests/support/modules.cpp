@@ -2,6 +2,7 @@
 #include "support/modules.h"
 
 #include "commands/cmdline.h"
+#include "commands/command_loop.h"
 #include "commands/history.h"
 #include "commands/key_tables.h"
 
@@ -50,6 +51,7 @@ void reset_modules() {
     sc_init();
     history_init();
     cmdline_init();
+    command_loop_init();
     opt_handlers_init();
     opt_parse_init();
     // Then what start-up does, in its order (the terminal left alone).
