@@ -8,6 +8,9 @@
 
 // Ctrl-C was pressed.
 constexpr int PENDING_INTERRUPT = 1;
+// SIGTERM or SIGHUP arrived (or the terminal went away): jorp ends
+// through the same clean-up as q, from the main loop.
+constexpr int PENDING_TERMINATE = 2;
 // What long operations test to stop early.
 constexpr int PENDING_ABORT_MASK = 3;
 // jorp was continued after a stop and has taken the terminal again: the
@@ -34,5 +37,9 @@ int kbd_key_is_special();
 void kbd_raw_mode(int on);
 void signals_install(int on);
 void process_events();
+// Between reads of file data, at most once a second: when the terminal has
+// gone away (its other side closed while SIGHUP is ignored), jorp ends as
+// on SIGHUP rather than read on with nobody attached.
+void kbd_notice_hangup();
 
 void kbd_init();

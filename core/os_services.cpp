@@ -76,6 +76,11 @@ long read_with_interrupt(int fd, void* buffer, size_t length) {
         }
         out_flush();
         read_in_progress = 1;
+        // A signal that ends jorp may have come just before the wait began.
+        if (pending_events & PENDING_TERMINATE) {
+            read_in_progress = 0;
+            return READ_INTERRUPTED;
+        }
         int waited = os_wait_readable(fd);
         read_in_progress = 0;
         if (waited != 0) return -1;

@@ -246,6 +246,7 @@ static long in_read_more(InputState* s, InputBlock* b) {
         n = static_cast<long>(std::min<FilePos>(left, static_cast<FilePos>(room)));
         if (n > 0) std::memcpy(dest, help_text + s->fd_pos, static_cast<size_t>(n));
     } else {
+        if (stdout_is_terminal) kbd_notice_hangup();
         n = read_with_interrupt(s->fd, dest, room);
         if (n == READ_INTERRUPTED) {
             // The descriptor may have moved without the bytes arriving here;

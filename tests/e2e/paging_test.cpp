@@ -281,14 +281,7 @@ TEST_F(PagingTest, InterruptStopsReadingAPipeToItsEnd) {
     jorp.send("G");
     // Wait until jorp has read well past the first screen (its read count
     // grows), then interrupt the read, which would take minutes.
-    auto read_bytes = [&] {
-        std::ifstream io("/proc/" + std::to_string(jorp.pid()) + "/io");
-        std::string key;
-        long long value = 0;
-        while (io >> key >> value)
-            if (key == "rchar:") return value;
-        return 0LL;
-    };
+    auto read_bytes = [&] { return process_read_bytes(jorp.pid()); };
     long long before = read_bytes();
     auto start = std::chrono::steady_clock::now();
     while (read_bytes() < before + (4 << 20) && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))

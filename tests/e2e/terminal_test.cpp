@@ -3,6 +3,7 @@
 // keyboard, Ctrl-C and the bells behave as a person at the terminal
 // expects.
 #include <signal.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,56 @@ TEST_F(TerminalTest, HangupRestoresModesAndWritesNothing) {
     EXPECT_EQ(jorp.dump(), before);
     EXPECT_EQ(jorp.cursor_row(), row);
     EXPECT_EQ(jorp.cursor_col(), col);
+}
+
+// Signals whose default action ends a process: the terminal comes back
+// first, and the status still names the signal.
+TEST_F(TerminalTest, EveryEndingSignalGivesTheTerminalBack) {
+    const int signals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
+                           SIGPWR,  SIGSYS,  SIGXCPU, SIGXFSZ,   SIGTRAP, SIGABRT};
+    for (int sig : signals) {
+        SCOPED_TRACE(strsignal(sig));
+        PtyScreen jorp(run_on({file}));
+        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+        jorp.signal(sig);
+        EXPECT_EQ(jorp.wait_exit(), 128 + sig);
+        EXPECT_EQ(jorp.stty(), jorp.stty_at_start());
+    }
+}
+
+// SIGTERM and SIGHUP end through the clean-up of q: JORPCLOSE runs, so a
+// preprocessor's temporary file goes.
+TEST_F(TerminalTest, TerminateAndHangupRunTheCloseCommand) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        std::string copy = dir.path() + "/copy";
+        PtyRun run = run_on({file});
+        run.env = {"JORPOPEN=cp %s " + copy + " && echo " + copy, "JORPCLOSE=true %s; rm %s"};
+        PtyScreen jorp(run);
+        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+        ASSERT_EQ(access(copy.c_str(), F_OK), 0);
+        jorp.signal(sig);
+        EXPECT_EQ(jorp.wait_exit(), 128 + sig);
+        EXPECT_NE(access(copy.c_str(), F_OK), 0) << "the temporary file was left behind";
+        EXPECT_EQ(jorp.stty(), jorp.stty_at_start());
+    }
+}
+
+// With SIGHUP ignored (nohup), a terminal that goes away during a long
+// read still ends jorp, as a hangup would.
+TEST_F(TerminalTest, ATerminalThatGoesAwayEndsALongRead) {
+    PtyRun run;
+    run.program = "/bin/sh";
+    run.args = {"-c", std::string("trap '' HUP; exec '") + JORP_BINARY + "'"};
+    run.stdin_command = "exec yes";
+    PtyScreen jorp(run);
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    long long before = process_read_bytes(jorp.pid());
+    jorp.send("G");
+    ASSERT_TRUE(jorp.wait_for([&] { return process_read_bytes(jorp.pid()) > before + (4 << 20); }))
+        << "the read to the end did not start";
+    jorp.hang_up();
+    EXPECT_EQ(jorp.wait_exit(), 128 + SIGHUP);
 }
 
 TEST_F(TerminalTest, FailedStartGivesTheTerminalBack) {

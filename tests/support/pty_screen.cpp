@@ -212,6 +212,30 @@ void PtyScreen::signal(int sig) {
     if (pid_ > 0 && status_ < 0) kill(pid_, sig);
 }
 
+// The number after key in a /proc file of "key value" lines.
+static long long proc_field(const std::string& path, const std::string& key) {
+    std::ifstream in(path);
+    std::string word;
+    while (in >> word) {
+        if (word != key) continue;
+        long long value = -1;
+        in >> value;
+        return value;
+    }
+    return -1;
+}
+
+long long process_read_bytes(pid_t pid) { return proc_field("/proc/" + std::to_string(pid) + "/io", "rchar:"); }
+
+long long process_resident_kib(pid_t pid) {
+    return proc_field("/proc/" + std::to_string(pid) + "/status", "VmRSS:");
+}
+
+void PtyScreen::hang_up() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+}
+
 void PtyScreen::reap(bool block) {
     if (pid_ <= 0 || status_ >= 0) return;
     int status = 0;

@@ -67,6 +67,8 @@ class PtyScreen {
 
     void send(const std::string& bytes);
     void signal(int sig);
+    // Closes the terminal's other side, as a terminal window that goes away.
+    void hang_up();
 
     // Feeds what the program wrote to the screen, waiting at most
     // timeout_ms for the first byte; true when anything arrived.
@@ -127,6 +129,11 @@ class PtyScreen {
     bool reverse_video_ = false;
     friend struct PtyCallbacks;
 };
+
+// What a process has read so far (rchar of /proc/PID/io), in bytes, and
+// its resident memory (VmRSS of /proc/PID/status), in KiB; -1 when gone.
+long long process_read_bytes(pid_t pid);
+long long process_resident_kib(pid_t pid);
 
 // An expected screen as a text grid: rows of text (trailing blanks do not
 // count, missing rows are blank), optionally one attribute letter per cell
