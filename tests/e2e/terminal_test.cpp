@@ -154,6 +154,24 @@ TEST_F(TerminalTest, FailedStartGivesTheTerminalBack) {
     EXPECT_EQ(jorp.stty(), jorp.stty_at_start());
 }
 
+// "jorp -" typed at a shell: standard input is the keyboard itself, which
+// is refused like a file that cannot be opened.
+TEST_F(TerminalTest, StandardInputThatIsTheTerminalIsRefused) {
+    PtyScreen alone(run_on({"-"}));
+    EXPECT_EQ(alone.wait_exit(), 1);
+    EXPECT_TRUE(alone.contains("Standard input is a terminal")) << alone.dump();
+    EXPECT_EQ(alone.stty(), alone.stty_at_start());
+
+    PtyScreen with_file(run_on({"-", file}));
+    ASSERT_TRUE(with_file.wait_for_text("Standard input is a terminal")) << with_file.dump();
+    ASSERT_TRUE(with_file.wait_idle()) << with_file.dump();
+    with_file.send("\r");
+    ASSERT_TRUE(with_file.wait_for_text("line 10")) << with_file.dump();
+    ASSERT_TRUE(with_file.wait_idle()) << with_file.dump();
+    with_file.send("q");
+    EXPECT_EQ(with_file.wait_exit(), 0);
+}
+
 TEST_F(TerminalTest, KeysComeFromTheTerminalWhenInputIsAPipe) {
     PtyRun run;
     run.stdin_command = "printf 'piped\\n'";
