@@ -84,7 +84,8 @@ static void cl_line_forw() { sc_forward(1, 0, 0); }
 static void cl_line_back() { sc_backward(1, 0, 0); }
 static void cl_goto_start() { jp_jump_line(1); }
 static void cl_goto_end() { jp_jump_end(); }
-static void cl_repaint() { jp_repaint(); }
+// Painted from the top by prepare_display, as every full repaint is.
+static void cl_repaint() { repaint_pending = 1; }
 
 struct ClBinding {
     int key;
@@ -116,6 +117,13 @@ static void cl_dispatch(int key) {
 // just written the cursor is already there).
 static void cl_prompt() {
     prepare_display();
+    // Ctrl-C cut the screen short: once the interrupt is handled it is
+    // painted whole (from what has arrived), and the prompt goes after it.
+    if (pending_events & PENDING_INTERRUPT) {
+        repaint_pending = 1;
+        rows_written = 0;
+        return;
+    }
     if (!rows_written) {
         con_lower_left();
         con_clear_eol();

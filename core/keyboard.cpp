@@ -28,6 +28,7 @@ constexpr int KBD_SEQUENCE_MS = 50;
 constexpr int KBD_SPECIAL_LEAD = 224;
 
 volatile sig_atomic_t pending_events = 0;
+volatile sig_atomic_t interrupt_count = 0;
 int keyboard_fd = -1;
 int std_input_fd = 0;
 int erase_key = 8;
@@ -47,6 +48,7 @@ static long kbd_partial_since = -1;
 
 void kbd_init() {
     pending_events = 0;
+    interrupt_count = 0;
     keyboard_fd = -1;
     std_input_fd = 0;
     erase_key = erase_key2 = 8;
@@ -168,9 +170,10 @@ void kbd_raw_mode(int on) {
 static void kbd_interrupt_handler(int) {
     int saved_errno = errno;
     pending_events = pending_events | PENDING_INTERRUPT;
+    interrupt_count = interrupt_count + 1;
     if (opt_quiet != 2) con_ring();
     errno = saved_errno;
-    if (read_in_progress) read_abort();
+    read_break_off();
 }
 
 // SIGTERM and SIGHUP: only asked for here, and taken from the main loop,
@@ -179,7 +182,7 @@ static void kbd_interrupt_handler(int) {
 static void kbd_exit_handler(int sig) {
     kbd_ending_signal = sig;
     pending_events = pending_events | PENDING_TERMINATE;
-    if (read_in_progress) read_abort();
+    read_break_off();
 }
 
 // Any other signal whose default action ends the process: the terminal
@@ -207,7 +210,7 @@ static void kbd_continue_handler(int) {
     // Inside the stop handler the jump waits until that handler has put
     // itself back; it then calls this once more.
     if (kbd_stopping) return;
-    if (kbd_raw_on && kbd_waiting_key && read_in_progress) read_abort();
+    if (kbd_raw_on && kbd_waiting_key) read_break_off();
 }
 
 // Ctrl-Z: give the terminal back and stop. A process group that no shell

@@ -18,6 +18,9 @@ constexpr int PENDING_ABORT_MASK = 3;
 constexpr int PENDING_REPAINT = 4;
 
 extern volatile sig_atomic_t pending_events;
+// Ctrl-C presses so far: a reader can tell that one came since it looked,
+// even after the event was handled.
+extern volatile sig_atomic_t interrupt_count;
 extern int keyboard_fd;
 extern int std_input_fd;
 extern int erase_key;

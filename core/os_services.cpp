@@ -22,6 +22,9 @@ constexpr int OS_MAX_EMPTY_READS = 20;
 
 volatile int read_in_progress = 0;
 static sigjmp_buf read_jump_point;
+// Counts the break-offs, so that one that comes just before a wait begins
+// (while the screen is flushed, too early for the jump) still ends it.
+static volatile sig_atomic_t read_break_count = 0;
 static int empty_read_count = 0;
 
 void os_init() {
@@ -61,6 +64,14 @@ static int os_wait_readable(int fd) {
     return 0;
 }
 
+// A signal that ends jorp stops every read; Ctrl-C stops the reads of
+// data until it is handled (a key may still be read, to dismiss a message).
+// Checked once the jump is armed, so that none comes too early for both.
+static bool os_read_stopped(int fd) {
+    int stops = fd == keyboard_fd ? PENDING_TERMINATE : PENDING_ABORT_MASK;
+    return (pending_events & stops) != 0;
+}
+
 // No object with a destructor may live in this frame: the interrupt
 // handler leaves it with siglongjmp. Only the wait for data may be left that
 // way: once read() has copied bytes, a jump would lose them, so the read
@@ -74,10 +85,10 @@ long read_with_interrupt(int fd, void* buffer, size_t length) {
             sigprocmask(SIG_SETMASK, &none, nullptr);
             return READ_INTERRUPTED;
         }
+        sig_atomic_t breaks = read_break_count;
         out_flush();
         read_in_progress = 1;
-        // A signal that ends jorp may have come just before the wait began.
-        if (pending_events & PENDING_TERMINATE) {
+        if (read_break_count != breaks || os_read_stopped(fd)) {
             read_in_progress = 0;
             return READ_INTERRUPTED;
         }
@@ -95,7 +106,10 @@ long read_with_interrupt(int fd, void* buffer, size_t length) {
     }
 }
 
-void read_abort() { siglongjmp(read_jump_point, 1); }
+void read_break_off() {
+    read_break_count = read_break_count + 1;
+    if (read_in_progress) siglongjmp(read_jump_point, 1);
+}
 
 time_t time_now() { return time(nullptr); }
 

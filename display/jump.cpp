@@ -169,6 +169,7 @@ static FilePos jp_last_line_end(FilePos pos) {
 }
 
 void jp_jump_end() {
+    in_allow_wait();
     if (in_length() == NO_POS) {
         // An input of unknown length (a pipe) is read to its end a block at
         // a time. When Ctrl-C stops that, the last whole lines read are

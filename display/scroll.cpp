@@ -172,6 +172,7 @@ static FilePos sc_follow_start(int force) {
 }
 
 void sc_forward(int n, int force, int only_last) {
+    in_allow_wait();
     if (opt_eof_quit_mode() != 0 && sc_end_shown() && !(in_flags() & IN_HELP)) {
         if (open_next_file(1) != 0) quit_program(0);
         return;

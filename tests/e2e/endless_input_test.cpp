@@ -2,13 +2,16 @@
 // command asks for, and Ctrl-C during a wait for data gives the keyboard
 // back at once, with what was read on the screen.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "support/pty_screen.h"
+#include "support/run_jorp.h"
 
 namespace {
 
@@ -57,3 +60,64 @@ TEST(EndlessInputTest, TheZeroDeviceAsStandardInput) {
 }
 
 }  // namespace
+
+// A pipe that pauses in the middle of a line: Ctrl-C shows the bytes read
+// so far as the last line and gives the keyboard back; the line is
+// completed once more data has come and a command reads it.
+TEST(EndlessInputTest, APipePausedMidLineKeepsTheKeyboard) {
+    TempDir dir;
+    std::string go = dir.path() + "/go";
+    ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
+    std::string sent = dir.path() + "/sent";
+    std::string start = dir.write("start", "line1\nline2\nabc");
+    PtyScreen jorp(piped("cat '" + start + "'; read x < '" + go + "'; printf 'def\\nline4\\n'; : > '" + sent +
+                         "'; exec sleep 600"));
+    ASSERT_TRUE(jorp.wait_for_text("line2")) << jorp.dump();
+    jorp.send("\003");
+    ScreenGrid shown;
+    shown.rows = {"line1", "line2", "abc"};
+    shown.rows.resize(23, "~");
+    shown.rows.push_back(":");
+    EXPECT_TRUE(screen_is(jorp, shown));
+    for (const char* key : {"g", "b", "k"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+        jorp.send(key);
+    }
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    EXPECT_TRUE(screen_is(jorp, shown));
+    {
+        std::ofstream feed(go);
+        feed << "go\n";
+    }
+    ASSERT_TRUE(jorp.wait_for([&] { return access(sent.c_str(), F_OK) == 0; }));
+    jorp.send("r");
+    ScreenGrid completed;
+    completed.rows = {"line1", "line2", "abcdef", "line4"};
+    completed.rows.resize(23, "~");
+    completed.rows.push_back(":");
+    EXPECT_TRUE(screen_is(jorp, completed));
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+// Whole lines, then a pause: Ctrl-C leaves one prompt, on the bottom row,
+// and moving back neither skips nor waits.
+TEST(EndlessInputTest, CtrlCOnAPausedPipeLeavesOnePrompt) {
+    PtyScreen jorp(piped("seq 3; exec sleep 600"));
+    ASSERT_TRUE(jorp.wait_for_text("3")) << jorp.dump();
+    jorp.send("\003");
+    ScreenGrid shown;
+    shown.rows = {"1", "2", "3"};
+    shown.rows.resize(23, "~");
+    shown.rows.push_back(":");
+    shown.cursor_row = 23;
+    shown.cursor_col = 1;
+    EXPECT_TRUE(screen_is(jorp, shown));
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    jorp.send("k");
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    EXPECT_TRUE(screen_is(jorp, shown));
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
