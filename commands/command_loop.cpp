@@ -72,8 +72,16 @@ void prepare_display() {
     follow_active = saved_follow;
 }
 
-static void cl_clear_for_action() {
+// The prompt moves to the bottom row: the tilde rows of a short first
+// screen, still deferred, are drawn first, or the first prompt would stay
+// where it was.
+static void cl_to_bottom_row() {
+    sc_run_deferred();
     con_lower_left();
+}
+
+static void cl_clear_for_action() {
+    cl_to_bottom_row();
     con_clear_eol();
     out_flush();
 }
@@ -125,7 +133,7 @@ static void cl_prompt() {
         return;
     }
     if (!rows_written) {
-        con_lower_left();
+        cl_to_bottom_row();
         con_clear_eol();
     }
     rows_written = 0;

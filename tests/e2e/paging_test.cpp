@@ -158,6 +158,27 @@ TEST_P(PagingSizeTest, ShortFileShowsItsTildeRowsOnlyAfterRepaint) {
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
 
+// A key that leaves the screen as it is (j at the end rings) moves the
+// prompt to the bottom row: the deferred tilde rows come first, so that a
+// single prompt shows.
+TEST_P(PagingSizeTest, ShortFileLeavesNoPromptBehind) {
+    Size size = GetParam();
+    PtyScreen jorp(run_on(dir.write("short.txt", numbered_lines(1, 3)), size));
+    ASSERT_TRUE(rows_are(jorp, grid(numbered_rows(1, 3)), 3));
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    jorp.send("j");
+    ASSERT_TRUE(eventually(jorp, [&] { return jorp.bells() > 0; })) << jorp.dump();
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    ScreenGrid want = grid(numbered_rows(1, 3));
+    want.rows.resize(static_cast<size_t>(size.rows - 1), "~");
+    want.rows.push_back(":");
+    want.cursor_row = size.rows - 1;
+    want.cursor_col = 1;
+    EXPECT_TRUE(screen_is(jorp, want));
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
 TEST_P(PagingSizeTest, ForwardAtTheEndRingsOnce) {
     Size size = GetParam();
     int text_rows = size.rows - 1;
