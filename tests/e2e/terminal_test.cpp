@@ -58,6 +58,43 @@ TEST_F(TerminalTest, FullRowsAndStandoutColours) {
 // Scrolling forward writes each new full-width row on the bottom row and
 // clears that row first: without the immediate wrap the clearing would wipe
 // the row just written.
+// A terminal narrower than any sensible page is still used as it is:
+// assuming a wider one would let the terminal's own wrapping scroll the
+// screen.
+TEST_F(TerminalTest, AFiveColumnTerminalIsUsedAtItsWidth) {
+    PtyRun run = run_on({dir.write("narrow.txt", "abcdefgh\n12\nvwxyz\n")});
+    run.rows = 6;
+    run.cols = 5;
+    PtyScreen jorp(run);
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    jorp.send("r");
+    ScreenGrid want;
+    want.rows = {"abcde", "fgh", "12", "vwxyz", "~", ":"};
+    want.cursor_row = 5;
+    want.cursor_col = 1;
+    EXPECT_TRUE(screen_is(jorp, want));
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+// With no size known (not from the terminal, LINES or COLUMNS), the usual
+// 24 x 80 of a terminal: the first line stays on a 24-row screen.
+TEST_F(TerminalTest, AnUnknownSizeIsTwentyFourRows) {
+    PtyRun run = run_on({dir.write("long.txt", [] {
+        std::string text;
+        for (int i = 1; i <= 40; i++)
+            text += "row " + std::to_string(i) + "\n";
+        return text;
+    }())});
+    run.reports_size = false;
+    PtyScreen jorp(run);
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    EXPECT_EQ(jorp.row(0), "row 1") << jorp.dump();
+    EXPECT_EQ(jorp.row(22), "row 23") << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
 TEST_F(TerminalTest, FullRowsSurviveScrolling) {
     std::string text;
     auto line = [](int i) {

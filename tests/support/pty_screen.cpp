@@ -138,8 +138,8 @@ PtyScreen::PtyScreen(const PtyRun& run) : rows_(run.rows), cols_(run.cols) {
     vterm_output_set_callback(vt_, PtyCallbacks::output, this);
 
     struct winsize size = {};
-    size.ws_row = static_cast<unsigned short>(rows_);
-    size.ws_col = static_cast<unsigned short>(cols_);
+    size.ws_row = static_cast<unsigned short>(run.reports_size ? rows_ : 0);
+    size.ws_col = static_cast<unsigned short>(run.reports_size ? cols_ : 0);
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);

@@ -20,6 +20,9 @@ struct PtyRun {
     std::vector<std::string> env;  // NAME=value, added to a clean environment
     int rows = 24;
     int cols = 80;
+    // When false, the terminal reports its size as 0 x 0 (unknown), though
+    // the screen read back is still rows x cols.
+    bool reports_size = true;
     // LANG of the program; the terminal decodes UTF-8 when it names UTF-8.
     std::string lang = "C.UTF-8";
     // When set, standard input is a pipe from `/bin/sh -c stdin_command`

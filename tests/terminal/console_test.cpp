@@ -34,9 +34,9 @@ TEST(ConsoleSize, FromTheEnvironmentWhenTheTerminalSaysNothing) {
         int height, width;
     };
     const Case cases[] = {
-        {"40", "132", 40, 132}, {nullptr, nullptr, 25, 80},
-        {"0", "-5", 25, 80},    {"abc", "12x", 25, 80},
-        {"1", "3", 2, 10},      {"99999999999999999999", "70000", 0xffff, 0xffff},
+        {"40", "132", 40, 132}, {nullptr, nullptr, 24, 80},
+        {"0", "-5", 24, 80},    {"abc", "12x", 24, 80},
+        {"1", "3", 2, 3},      {"99999999999999999999", "70000", 0xffff, 0xffff},
     };
     CapturedFd not_a_terminal(1);
     for (const Case& c : cases) {
