@@ -57,9 +57,11 @@ void con_init() {
     screen_height = 24;
     screen_width = 80;
     color_at_start = color_normal = {CON_DEFAULT_COLOR, CON_DEFAULT_COLOR};
-    color_bold = {11, 0};
-    color_underline = {9, 0};
-    color_blink = {15, 0};
+    // The console's black is its normal background; on a terminal that is
+    // the terminal's own, which may be light.
+    color_bold = {11, CON_DEFAULT_COLOR};
+    color_underline = {9, CON_DEFAULT_COLOR};
+    color_blink = {15, CON_DEFAULT_COLOR};
     color_standout = {15, 9};
     con_current = color_normal;
     con_attr = 0;

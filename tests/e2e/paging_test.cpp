@@ -234,11 +234,12 @@ TEST_F(PagingTest, MovesByLinesAndScreensBothWays) {
 TEST_F(PagingTest, OverstruckTextInTheBoldAndUnderlineColours) {
     PtyScreen jorp(run_on(dir.write("o.txt", "plain b\bbo\bol\bld\bd _\bu_\bn_\bd_\be_\br end\n")));
     // Bold shows as colour 11 (bright cyan) and underline as colour 9
-    // (bright blue), both on black: palette 14 and 12 on 0 in ANSI order.
+    // (bright blue), palette 14 and 12 in ANSI order, both on the
+    // terminal's own background (SGR 49), which may be light.
     ScreenGrid want;
     want.rows = {"plain bold under end"};
     want.attrs = {"      BBBB UUUUU"};
-    want.legend = {{'B', CellAttrs{14, 0}}, {'U', CellAttrs{12, 0}}};
+    want.legend = {{'B', CellAttrs{14, PTY_DEFAULT}}, {'U', CellAttrs{12, PTY_DEFAULT}}};
     ASSERT_TRUE(rows_are(jorp, want, 1));
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
