@@ -96,6 +96,9 @@ TEST(Characters, CharacterSetVariables) {
         // No UTF-8 locale and no set chosen: "ascii".
         {"C", {}, {"caf<E9>^A", "<E2><80><8B>"}},
         {"C", {"JORPBINFMT=*u[%d]"}, {"caf[233]^A", "[226][128][139]"}},
+        // Both spellings of UTF-8 name the set.
+        {"C", {"JORPCHARSET=utf-8"}, {"caf<E9>^A", "<U+200B>"}},
+        {"C", {"JORPCHARSET=utf8"}, {"caf<E9>^A", "<U+200B>"}},
         {"C", {"JORPBINFMT=%s%n"}, {"caf<E9>^A", "<E2><80><8B>"}},
         {"C.UTF-8", {"JORPUTFBINFMT=(%lx)"}, {"caf<E9>^A", "(200b)"}},
         {"C.UTF-8", {"JORPCHARDEF=8bcccbcc18b95.b"}, {"caf<E9>^A", "<E2><80><8B>"}},
@@ -114,5 +117,5 @@ TEST(Characters, UnknownCharacterSetEndsWithStatus1) {
     std::string file = dir.write("text", "x\n");
     PtyScreen screen(run_file(file, 40, {"JORPCHARSET=LATIN1"}));
     EXPECT_EQ(screen.wait_exit(), 1);
-    EXPECT_TRUE(screen.contains("invalid charset name")) << screen.dump();
+    EXPECT_TRUE(screen.contains("invalid charset name \"LATIN1\"")) << screen.dump();
 }
