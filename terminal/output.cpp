@@ -289,7 +289,7 @@ static int out_control_repr(unsigned char b) {
 }
 
 // One UTF-8 character at p; the bytes it took. A malformed one shows its
-// first byte's form, a C1 control its code-point form.
+// first byte's form, a C1 control or an unprintable its code-point form.
 static int out_outside_utf8(const unsigned char* p, int* written) {
     int n = u8_length(*p);
     bool whole = n > 1;
@@ -300,7 +300,9 @@ static int out_outside_utf8(const unsigned char* p, int* written) {
         return 1;
     }
     long c = u8_decode(p);
-    if (c >= 0x80 && c < 0xa0) {
+    // As in file content: a character the terminal would not draw (a
+    // direction override, a line separator) shows as its code point.
+    if ((c >= 0x80 && c < 0xa0) || cs_is_unprintable(c)) {
         *written += out_put_text(cs_ucs_repr(c));
         return n;
     }

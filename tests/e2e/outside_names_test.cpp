@@ -81,4 +81,30 @@ TEST(OutsideNamesTest, APreprocessorNeverReadsTheKeyboard) {
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
 
+PtyRun run_args(std::vector<std::string> args) {
+    PtyRun run;
+    run.args = std::move(args);
+    run.cols = 132;
+    return run;
+}
+
+// Characters that reorder or hide text (U+202E turns the rest of the row
+// around) show in a name as they show in content, never raw.
+TEST(OutsideNamesTest, UnprintableCharactersOfANameShowAsCodePoints) {
+    TempDir dir;
+    const std::string odd = "a\u202Eb\u200Bc\u2028d\uFEFF";
+    const std::string shown = "a<U+202E>b<U+200B>c<U+2028>d<U+FEFF>";
+    PtyScreen gone(run_args({dir.path() + "/" + odd + "missing"}));
+    EXPECT_EQ(gone.wait_exit(), 1);
+    EXPECT_TRUE(gone.contains(shown + "missing: No such file")) << gone.dump();
+
+    std::string binary = dir.write(odd + "binary", std::string("\x01\x02\x03\x04\x05\x06\x07\n", 8));
+    PtyScreen asked(run_args({binary}));
+    EXPECT_TRUE(asked.wait_for_text(shown + "binary\" may be a binary file")) << asked.dump();
+    for (const char* raw : {"\u202E", "\u200B", "\u2028", "\uFEFF"})
+        EXPECT_FALSE(asked.contains(raw)) << asked.dump();
+    asked.send("n");
+    EXPECT_EQ(asked.wait_exit(), 1);
+}
+
 } // namespace
