@@ -427,10 +427,25 @@ void report_notice(const char* format, MsgArgs args) {
     notice_pending = true;
 }
 
+// Ctrl-Z and fg break off the wait for the answer; the question is then
+// asked again, since the shell may have written over it.
+static bool out_continued(int key) {
+    return key == READ_INTERRUPTED && (pending_events & PENDING_REPAINT) && !(pending_events & PENDING_ABORT_MASK);
+}
+
 int ask_user(const char* format, MsgArgs args) {
-    if (out_on_screen()) con_clear_bottom();
-    out_printf(format, args);
-    int key = kbd_read_key();
+    int key;
+    bool again = false;
+    do {
+        if (out_on_screen()) {
+            con_clear_bottom();
+        } else if (again) {
+            out_putc('\n');
+        }
+        out_printf(format, args);
+        key = kbd_read_key();
+        again = true;
+    } while (out_continued(key));
     if (out_on_screen()) {
         con_lower_left();
         out_flush();

@@ -299,4 +299,31 @@ TEST_F(TerminalTest, CtrlZGivesTheShellTheTerminal) {
     EXPECT_EQ(shell.stty(), shell.stty_at_start());
 }
 
+// Ctrl-Z while jorp asks whether to show a binary file: after fg the
+// question is asked again, and the answer is taken.
+TEST_F(TerminalTest, CtrlZAtTheBinaryQuestionAsksAgain) {
+    std::string binary = dir.write("binary", std::string("bin\x01\x02\x03\x04\x05\x06\n", 10));
+    PtyRun run;
+    run.program = "/bin/sh";
+    run.cwd = dir.path();
+    run.args = {"-c", std::string("set -m; '") + JORP_BINARY + "' '" + binary +
+                          "'; : > stopped; fg >/dev/null; echo status=$?"};
+    PtyScreen shell(run);
+    pid_t jorp = shell.find_process("jorp");
+    ASSERT_NE(jorp, 0);
+    ASSERT_TRUE(shell.wait_for_text("may be a binary file")) << shell.dump();
+    ASSERT_TRUE(shell.wait_idle(5000, jorp)) << shell.dump();
+    shell.send("\032");
+    std::string stopped = dir.path() + "/stopped";
+    ASSERT_TRUE(shell.wait_for([&] { return access(stopped.c_str(), F_OK) == 0; }));
+    ASSERT_TRUE(shell.wait_canonical(false)) << "fg did not take the terminal again";
+    ASSERT_TRUE(shell.wait_idle(5000, jorp)) << shell.dump();
+    shell.send("y");
+    EXPECT_TRUE(shell.wait_for_text("bin^A^B")) << shell.dump();
+    ASSERT_TRUE(shell.wait_idle(5000, jorp)) << shell.dump();
+    shell.send("q");
+    EXPECT_TRUE(shell.wait_for_text("status=0")) << shell.dump();
+    EXPECT_EQ(shell.wait_exit(), 0);
+}
+
 } // namespace
