@@ -104,6 +104,13 @@ static bool sc_defers_row(FilePos pos) {
            !start_command_given;
 }
 
+// The bottom row's line number, counted once the screen is complete. Not
+// after Ctrl-C: counting every line read so far could take longer than
+// the read that was broken off.
+static void sc_count_bottom() {
+    if (!in_reads_held()) ln_of_row(ROW_BOTTOM);
+}
+
 void sc_forw(int n, FilePos pos, int force, int only_last, int nblank) {
     sc_run_deferred();
     bool repaint = sc_forw_repaints(n, pos, only_last, &force);
@@ -133,7 +140,7 @@ void sc_forw(int n, FilePos pos, int force, int only_last, int nblank) {
     // The screen is complete before the count that follows, which may take
     // a while on a large input.
     out_flush();
-    ln_of_row(ROW_BOTTOM);
+    sc_count_bottom();
 }
 
 void sc_back(int n, FilePos pos, int force, int only_last) {
@@ -156,7 +163,7 @@ void sc_back(int n, FilePos pos, int force, int only_last) {
     else if (!opt_old_bot)
         con_lower_left();
     out_flush();
-    ln_of_row(ROW_BOTTOM);
+    sc_count_bottom();
 }
 
 // Following a growing input with nothing after the bottom: step back until

@@ -243,7 +243,11 @@ static bool in_readable_now(int fd) {
     return poll(&p, 1, 0) > 0;
 }
 
+bool in_reads_held() { return in_no_wait || interrupt_count != in_interrupts_seen; }
+
 void in_allow_wait() {
+    // Ctrl-C that is not handled yet still holds.
+    if (pending_events & PENDING_ABORT_MASK) return;
     in_no_wait = false;
     in_interrupts_seen = interrupt_count;
 }
@@ -572,7 +576,8 @@ void in_attach(int fd, int flags) {
     cur_input = s;
     if (s->fd == -1) s->fd = fd;
     in_no_memory_reported = 0;
-    in_allow_wait();
+    in_no_wait = false;
+    in_interrupts_seen = interrupt_count;
     in_reset();
 }
 

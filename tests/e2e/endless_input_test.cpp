@@ -121,3 +121,30 @@ TEST(EndlessInputTest, CtrlCOnAPausedPipeLeavesOnePrompt) {
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
+
+// Ctrl-C during G on an endless pipe: the last lines read are shown at once
+// and the keyboard is back, with nothing more read or counted unasked.
+TEST(EndlessInputTest, CtrlCDuringTheReadToTheEndGivesTheKeyboardBack) {
+    PtyScreen jorp(piped("exec yes"));
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    long long before = process_read_bytes(jorp.pid());
+    jorp.send("G");
+    ASSERT_TRUE(jorp.wait_for([&] { return process_read_bytes(jorp.pid()) > before + (64 << 20); }));
+    jorp.send("\003");
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    long long read = process_read_bytes(jorp.pid());
+    ScreenGrid shown;
+    shown.rows.assign(23, "y");
+    shown.rows.push_back(":");
+    EXPECT_TRUE(screen_is(jorp, shown));
+    for (const char* key : {"k", "b", "g"}) {
+        SCOPED_TRACE(key);
+        jorp.send(key);
+        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    }
+    // The three keys are all that was read meanwhile.
+    EXPECT_EQ(process_read_bytes(jorp.pid()), read + 3) << "read on without a command";
+    EXPECT_TRUE(screen_is(jorp, shown));
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
