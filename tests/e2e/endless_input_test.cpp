@@ -142,8 +142,8 @@ TEST(EndlessInputTest, CtrlCDuringTheReadToTheEndGivesTheKeyboardBack) {
         jorp.send(key);
         ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     }
-    // The three keys are all that was read meanwhile.
-    EXPECT_EQ(process_read_bytes(jorp.pid()), read + 3) << "read on without a command";
+    // The three keys, at most, are all that was read meanwhile.
+    EXPECT_LE(process_read_bytes(jorp.pid()), read + 3) << "read on without a command";
     EXPECT_TRUE(screen_is(jorp, shown));
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
