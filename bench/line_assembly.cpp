@@ -11,9 +11,9 @@
 #include <string>
 
 #include "commands/command_loop.h"
-#include "display/charset.h"
+#include "text/charset.h"
 #include "display/line_assembly.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
 
 struct BenchCase {
@@ -33,10 +33,10 @@ static double la_bench_run(const BenchCase& c, size_t size) {
     la_begin_line();
     la_put_margin(0);
     size_t i = 0;
-    for (; i < c.head.size(); ++i) la_append_byte(static_cast<unsigned char>(c.head[i]), static_cast<FilePos>(i));
+    for (; i < c.head.size(); ++i) la_append_byte(static_cast<unsigned char>(c.head[i]), 0);
     size_t k = 0;
     while (i < size) {
-        int n = la_append_byte(static_cast<unsigned char>(c.unit[k]), static_cast<FilePos>(i));
+        int n = la_append_byte(static_cast<unsigned char>(c.unit[k]), 0);
         ++i;
         k = (k + 1) % c.unit.size();
         if (n > 0) {

@@ -6,11 +6,11 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/keyboard.h"
+#include "terminal/keyboard.h"
 #include "display/line_numbers.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

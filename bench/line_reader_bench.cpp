@@ -21,13 +21,13 @@
 #include <string>
 
 #include "commands/command_loop.h"
-#include "core/keyboard.h"
-#include "display/charset.h"
+#include "terminal/keyboard.h"
+#include "text/charset.h"
 #include "display/line_assembly.h"
 #include "display/line_reader.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
 
 static std::string bench_path;

@@ -1,6 +1,9 @@
 # Warnings and the sanitizer preset, in one place for every target.
 function(jorp_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(JORP_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   if(JORP_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined
                            -fno-sanitize-recover=all -fno-omit-frame-pointer)
@@ -21,6 +24,5 @@ function(jorp_module folder)
   endif()
   add_library(jorp_${folder} STATIC ${sources})
   target_include_directories(jorp_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(jorp_${folder} PUBLIC PkgConfig::PCRE2)
   jorp_warnings(jorp_${folder})
 endfunction()

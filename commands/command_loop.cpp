@@ -8,45 +8,22 @@
 
 #include <vector>
 
-#include "core/keyboard.h"
-#include "core/startup.h"
+#include "platform/key_decoder.h"
+#include "terminal/keyboard.h"
+#include "base/process.h"
 #include "display/jump.h"
 #include "display/position_table.h"
 #include "display/scroll.h"
+#include "terminal/repaint.h"
 #include "input/buffer.h"
-#include "input/open_file.h"
-#include "options/option_table.h"
+#include "commands/open_file.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
 
 // A special key: 224 and then its scan code, as one binding.
 constexpr int CL_SPECIAL = 0x100;
-constexpr int CL_SCAN_HOME = 71;
-constexpr int CL_SCAN_UP = 72;
-constexpr int CL_SCAN_PAGE_UP = 73;
-constexpr int CL_SCAN_END = 79;
-constexpr int CL_SCAN_DOWN = 80;
-constexpr int CL_SCAN_PAGE_DOWN = 81;
 
-int horiz_shift = 0;
-
-// Newest last: the key read next is at the back.
-static std::vector<int> cl_pushed_back;
-
-void push_back_key(int key) { cl_pushed_back.push_back(key); }
-
-void push_back_keys(const char* text) {
-    size_t n = 0;
-    while (text[n]) n++;
-    while (n > 0) push_back_key(static_cast<unsigned char>(text[--n]));
-}
-
-static int cl_next_key() {
-    if (cl_pushed_back.empty()) return kbd_read_key();
-    int key = cl_pushed_back.back();
-    cl_pushed_back.pop_back();
-    return key;
-}
 
 void prepare_display() {
     if (pt_all_empty()) {
@@ -86,14 +63,14 @@ static void cl_clear_for_action() {
     out_flush();
 }
 
-static void cl_page_forw() { sc_forward(opt_window_lines(), 0, 1); }
-static void cl_page_back() { sc_backward(opt_window_lines(), 0, 1); }
+static void cl_page_forw() { sc_forward(sc_window_lines(), 0, 1); }
+static void cl_page_back() { sc_backward(sc_window_lines(), 0, 1); }
 static void cl_line_forw() { sc_forward(1, 0, 0); }
 static void cl_line_back() { sc_backward(1, 0, 0); }
 static void cl_goto_start() { jp_jump_line(1); }
 static void cl_goto_end() { jp_jump_end(); }
 // Painted from the top by prepare_display, as every full repaint is.
-static void cl_repaint() { repaint_pending = 1; }
+static void cl_repaint() { repaint_request(REPAINT_SCREEN); }
 
 struct ClBinding {
     int key;
@@ -101,12 +78,12 @@ struct ClBinding {
 };
 
 static const ClBinding CL_BINDINGS[] = {
-    {' ', cl_page_forw},  {CL_SPECIAL | CL_SCAN_PAGE_DOWN, cl_page_forw},
-    {'b', cl_page_back},  {CL_SPECIAL | CL_SCAN_PAGE_UP, cl_page_back},
-    {'j', cl_line_forw},  {CL_SPECIAL | CL_SCAN_DOWN, cl_line_forw},
-    {'k', cl_line_back},  {CL_SPECIAL | CL_SCAN_UP, cl_line_back},
-    {'g', cl_goto_start}, {CL_SPECIAL | CL_SCAN_HOME, cl_goto_start},
-    {'G', cl_goto_end},   {CL_SPECIAL | CL_SCAN_END, cl_goto_end},
+    {' ', cl_page_forw},  {CL_SPECIAL | SCAN_PAGE_DOWN, cl_page_forw},
+    {'b', cl_page_back},  {CL_SPECIAL | SCAN_PAGE_UP, cl_page_back},
+    {'j', cl_line_forw},  {CL_SPECIAL | SCAN_DOWN, cl_line_forw},
+    {'k', cl_line_back},  {CL_SPECIAL | SCAN_UP, cl_line_back},
+    {'g', cl_goto_start}, {CL_SPECIAL | SCAN_HOME, cl_goto_start},
+    {'G', cl_goto_end},   {CL_SPECIAL | SCAN_END, cl_goto_end},
     {'r', cl_repaint},
 };
 
@@ -128,7 +105,7 @@ static void cl_prompt() {
     // Ctrl-C cut the screen short: once the interrupt is handled it is
     // painted whole (from what has arrived), and the prompt goes after it.
     if (pending_events & PENDING_INTERRUPT) {
-        repaint_pending = 1;
+        repaint_request(REPAINT_SCREEN);
         rows_written = 0;
         return;
     }
@@ -145,11 +122,11 @@ void command_loop() {
     for (;;) {
         process_events();
         if (exit_in_progress) quit_program(-1);
-        if (cl_pushed_back.empty()) cl_prompt();
+        if (pushed_back_count() == 0) cl_prompt();
         if (pending_events) continue;
-        int key = cl_next_key();
+        int key = next_key();
         if (key == READ_INTERRUPTED || pending_events) continue;
-        if (key == 224 && kbd_key_is_special()) key = CL_SPECIAL | cl_next_key();
+        if (key == KEY_SPECIAL_LEAD) key = CL_SPECIAL | next_key();
         cl_dispatch(key);
     }
 }

@@ -5,21 +5,19 @@
 // near the start to fill them. The scrolling itself is display/scroll.cpp.
 #include "display/jump.h"
 
-#include "core/keyboard.h"
-#include "core/os_services.h"
+#include "terminal/keyboard.h"
+#include "base/os_services.h"
 #include "display/line_numbers.h"
 #include "display/line_reader.h"
 #include "display/position_table.h"
 #include "display/scroll.h"
+#include "display/display_hooks.h"
 #include "input/buffer.h"
-#include "navigation/marks.h"
-#include "options/option_handlers.h"
-#include "options/option_table.h"
-#include "search/search.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
+#include "terminal/repaint.h"
 
-static bool jp_interrupted() { return (pending_events & PENDING_ABORT_MASK) != 0; }
 
 // The target lies above the top row: scroll back when it is less than a
 // screenful above, else paint from it. False when not done here.
@@ -36,12 +34,12 @@ static bool jp_above_screen(FilePos pos, int idx, FilePos top) {
             return true;
         }
     }
-    mark_set_last();
+    dh_mark_set_last();
     if (opt_clear_screen)
         con_home();
     else
         con_clear();
-    repaint_pending = 0;
+    repaint_done();
     pt_push_top(p);
     sc_back(screen_height - 1, p, 1, 0);
     return true;
@@ -70,9 +68,9 @@ static bool jp_below_top(FilePos pos, int idx, FilePos after) {
             return true;
         }
     }
-    mark_set_last();
+    dh_mark_set_last();
     deferred_repaint = 0;
-    repaint_pending = 0;
+    repaint_done();
     sc_forw(screen_height - 1, start, 1, 0, start == NO_POS ? idx - k : 0);
     return false;
 }
@@ -95,21 +93,12 @@ void jp_jump_to(FilePos pos, int row) {
         if (jp_above_screen(pos, idx, top)) return;
         if (!jp_below_top(pos, idx, pt_get(ROW_AFTER_BOTTOM))) return;
     }
-    if (opt_hilite_unread) hilite_redraw_screen(1);
+    if (opt_hilite_unread) dh_hilite_redraw_screen(1);
 }
 
 void jp_jump_line_start(FilePos pos, int row) {
-    if (in_seek(pos) == 0) {
-        while (!jp_interrupted()) {
-            int c = in_back_get();
-            if (c == END_OF_INPUT) break;
-            if (c == '\n') {
-                in_forw_get();
-                break;
-            }
-        }
-        pos = in_tell();
-    }
+    FilePos start = in_line_start(pos);
+    if (start != NO_POS) pos = start;
     if (opt_hilite_unread) lr_mark_unread(pos);
     jp_jump_to(pos, row);
 }
@@ -146,7 +135,7 @@ void jp_jump_line(LineNo n) {
 
 // Shows the last screenful that ends at end.
 static void jp_show_end(FilePos end) {
-    mark_set_last();
+    dh_mark_set_last();
     pt_clear();
     FilePos p = lr_backward_row(end);
     if (p == NO_POS) {
@@ -157,15 +146,14 @@ static void jp_show_end(FilePos end) {
     if (pt_get(ROW_AFTER_BOTTOM) != end) jp_repaint();
 }
 
-// The end of the last whole line before pos: a row reader asked for a
-// cut line would read on in the pipe for its rest, and wait for it.
+// The end of the last whole line read, pos being just past the last byte
+// read: the cut line after it would show as a line of its own (nothing
+// waits for its rest after Ctrl-C).
 static FilePos jp_last_line_end(FilePos pos) {
-    if (in_seek(pos) != 0) return pos;
-    for (;;) {
-        int c = in_back_get();
-        if (c == END_OF_INPUT) return in_tell();
-        if (c == '\n') return in_tell() + 1;
-    }
+    if (pos <= 0 || in_seek(pos - 1) != 0) return pos;
+    if (in_get() == '\n') return pos;
+    FilePos start = in_line_start(pos - 1);
+    return start == NO_POS ? pos : start;
 }
 
 void jp_jump_end() {
@@ -176,12 +164,12 @@ void jp_jump_end() {
         // shown; the interrupt is consumed first (with -K it ends jorp),
         // since the row readers give up while one is pending.
         const unsigned char* bytes;
-        while (!jp_interrupted() && in_forw_span(&bytes) != END_OF_INPUT) {
+        while (!abort_pending() && in_forw_span(&bytes) != END_OF_INPUT) {
         }
-        if (jp_interrupted()) {
-            FilePos end = jp_last_line_end(in_tell());
+        if (abort_pending()) {
+            FilePos read = in_tell();
             process_events();
-            jp_show_end(end);
+            jp_show_end(jp_last_line_end(read));
             return;
         }
     }

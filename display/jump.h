@@ -3,7 +3,7 @@
 // near the screen and by painting a fresh screenful otherwise; lines,
 // percentages, the end, and the repaint in place.
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Shows pos on screen row `row` (1-based from the top, negative from the
 // bottom; clamped to the text rows).

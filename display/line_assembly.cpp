@@ -3,7 +3,8 @@
 // counted from the left edge (margin included), backspace overstrike, tab
 // expansion, printable forms of control and binary characters, -R escape
 // sequences, held UTF-8 sequences and the horizontal shift of the current
-// file line. The line readers feed it; the output reads it with la_cell_at.
+// file line. The line readers feed it; the finished row goes to the output
+// as its cells (la_chars, la_row_attrs).
 #include "display/line_assembly.h"
 
 #include <algorithm>
@@ -17,24 +18,21 @@
 #include <utility>
 #include <vector>
 
-#include "commands/command_loop.h"
-#include "commands/key_tables.h"
-#include "core/startup.h"
-#include "display/charset.h"
-#include "display/line_numbers.h"
-#include "options/option_handlers.h"
-#include "options/option_table.h"
-#include "search/search.h"
+#include "text/escape_chars.h"
+#include "base/process.h"
+#include "text/charset.h"
+#include "display/display_hooks.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
 
 constexpr size_t LA_INITIAL_CAPACITY = 1024;
 constexpr size_t LA_NONE = SIZE_MAX;
 constexpr int LA_NUMBER_COLUMNS = 7;
-static const char LA_DEFAULT_END_CHARS[] = "m";
-static const char LA_DEFAULT_MID_CHARS[] = "0123456789;[?!\"'#%()*+ ";
 
 // What a character does to the escape sequence that the row may end in.
 enum LaAnsiClass { LA_PLAIN, LA_IN_SEQUENCE, LA_DROPPED };
+
+int horiz_shift = 0;
 
 static unsigned char* la_text = nullptr;
 static CharAttr* la_attr = nullptr;
@@ -42,17 +40,7 @@ static size_t la_cap = 0;
 static size_t la_end = 0;
 static long la_used = 0;
 static long la_margin = 0;
-static int la_ov_state = 0;
-static CharAttr la_ov_attr = 0;
-static long la_ov_char = 0;
-static unsigned char la_seq[6];
-static int la_seq_need = 0;
-static int la_seq_have = 0;
-static FilePos la_seq_pos = 0;
-static int la_cr_pending = 0;
-static FilePos la_cr_pos = 0;
-static int la_no_line = 0;
-static long la_shifted = 0;
+static LaState la;
 // Index of the ESC of the sequence the row ends in, LA_NONE when closed.
 // Remembering it keeps a long unfinished sequence linear.
 static size_t la_esc_start = LA_NONE;
@@ -68,40 +56,11 @@ static int la_ansi() { return opt_raw_control_chars == 2; }
 // ---------------------------------------------------------------------------
 // Attributes and character sets of escape sequences
 
-CharAttr attr_effective(CharAttr a) {
-    if (a & CA_BINARY) a |= cs_binary_attr;
-    if (a & CA_MATCH) a |= CA_STANDOUT;
-    return static_cast<CharAttr>(a & ~(CA_BINARY | CA_MATCH));
-}
-
-int attr_equivalent(CharAttr a, CharAttr b) { return attr_effective(a) == attr_effective(b); }
-
-// Control bytes never join a sequence, whatever the variable says: they are
-// shown by their printable form, and ESC always starts a new sequence.
-static std::array<bool, 128> la_char_set(const char* value, const char* fallback) {
-    if (value == nullptr || *value == '\0') value = fallback;
-    std::array<bool, 128> set{};
-    for (const unsigned char* s = reinterpret_cast<const unsigned char*>(value); *s; ++s)
-        if (*s >= 0x20 && *s < 0x7F) set[*s] = true;
-    return set;
-}
-
-// The defaults hold until la_init reads the variables.
-static std::array<bool, 128> la_end_chars = la_char_set(nullptr, LA_DEFAULT_END_CHARS);
-static std::array<bool, 128> la_mid_chars = la_char_set(nullptr, LA_DEFAULT_MID_CHARS);
-
-int la_is_ansi_end(int c) { return c >= 0 && c < 128 && la_end_chars[static_cast<size_t>(c)]; }
-
-int la_is_ansi_mid(int c) {
-    return c >= 0 && c < 128 && !la_end_chars[static_cast<size_t>(c)] && la_mid_chars[static_cast<size_t>(c)];
-}
 
 // ---------------------------------------------------------------------------
 // The arrays
 
 void la_init() {
-    la_end_chars = la_char_set(env_var_value("JORPANSIENDCHARS"), LA_DEFAULT_END_CHARS);
-    la_mid_chars = la_char_set(env_var_value("JORPANSIMIDCHARS"), LA_DEFAULT_MID_CHARS);
     std::free(la_text);
     std::free(la_attr);
     la_cap = LA_INITIAL_CAPACITY;
@@ -132,6 +91,8 @@ int la_grow() {
 
 unsigned char* la_chars() { return la_text; }
 
+const CharAttr* la_row_attrs() { return la_attr; }
+
 size_t la_capacity() { return la_cap; }
 
 // Room for count more cells and a few spare, where the removed bytes of an
@@ -156,7 +117,7 @@ int la_char_width(long c, CharAttr, long prev) {
     if ((!cs_utf8_active || c < 128) && cs_is_control(static_cast<int>(c))) return 0;
     // An alef after lam is not counted as joined: terminals draw the pair in
     // two cells, and counting one would push the row past the edge.
-    if (cs_utf8_active && c >= 128 && cs_is_composing(c)) return 0;
+    if (cs_utf8_active && c >= 128) return cs_char_width(c);
     return cs_is_wide(c) ? 2 : 1;
 }
 
@@ -172,7 +133,7 @@ static void la_abandon_sequence() {
 static LaAnsiClass la_ansi_class(long c) {
     if (!la_ansi()) return LA_PLAIN;
     if (la_esc_start != LA_NONE) {
-        if (c < 128 && (la_is_ansi_end(static_cast<int>(c)) || la_is_ansi_mid(static_cast<int>(c))))
+        if (c < 128 && (esc_is_end(static_cast<int>(c)) || esc_is_mid(static_cast<int>(c))))
             return LA_IN_SEQUENCE;
         la_abandon_sequence();
         return LA_DROPPED;
@@ -180,11 +141,7 @@ static LaAnsiClass la_ansi_class(long c) {
     return c == 27 ? LA_IN_SEQUENCE : LA_PLAIN;
 }
 
-static CharAttr la_with_match(CharAttr attr, FilePos pos) {
-    int found = 0;
-    if (range_is_highlighted(pos, pos + 1, 0, &found)) attr |= CA_MATCH;
-    return attr;
-}
+static CharAttr la_with_match(CharAttr attr, CharAttr mark) { return static_cast<CharAttr>(attr | mark); }
 
 // Appends count bytes, all in attr, taking width columns. 1 when the
 // arrays cannot grow.
@@ -207,18 +164,18 @@ static int la_store_ansi(long c) {
     size_t at = la_end;
     if (la_put_cells(&byte, 1, CA_ANSI, 0) != 0) return 1;
     if (c == 27) la_esc_start = at;
-    else if (la_is_ansi_end(static_cast<int>(c))) la_esc_start = LA_NONE;
+    else if (esc_is_end(static_cast<int>(c))) la_esc_start = LA_NONE;
     return 0;
 }
 
 // Stores one character: 0 stored (or dropped with a broken sequence),
 // 1 no room.
-static int la_store(long c, CharAttr attr, const unsigned char* bytes, FilePos pos) {
-    if (attr & (CA_UNDERLINE | CA_BOLD)) la_ov_attr = attr & (CA_UNDERLINE | CA_BOLD);
+static int la_store(long c, CharAttr attr, const unsigned char* bytes, CharAttr mark) {
+    if (attr & (CA_UNDERLINE | CA_BOLD)) la.ov_attr = attr & (CA_UNDERLINE | CA_BOLD);
     LaAnsiClass cls = la_ansi_class(c);
     if (cls == LA_DROPPED) return 0;
     if (cls == LA_IN_SEQUENCE) return la_store_ansi(c);
-    attr = la_with_match(attr, pos);
+    attr = la_with_match(attr, mark);
     int width = la_char_width(c, attr, la_char_before(la_end));
     unsigned char single = static_cast<unsigned char>(c);
     size_t count = 1;
@@ -237,10 +194,10 @@ static int la_store(long c, CharAttr attr, const unsigned char* bytes, FilePos p
 
 // A printable form (each byte one column, CA_BINARY), shown whole or not at
 // all, except on a row without content, where it is cut at the edge.
-static int la_store_text(const std::string& text, long c, FilePos pos) {
+static int la_store_text(const std::string& text, long c, CharAttr mark) {
     // A printable form overwrites the bytes a backspace removed; nothing is
     // left for a later character to overstrike.
-    if (la_ov_state == 1) la_ov_state = 0;
+    if (la.ov_state == 1) la.ov_state = 0;
     LaAnsiClass cls = la_ansi_class(c);
     if (cls == LA_DROPPED) return 0;
     long length = static_cast<long>(text.size());
@@ -248,12 +205,12 @@ static int la_store_text(const std::string& text, long c, FilePos pos) {
         if (la_has_content()) return 1;
         length = std::max(0L, la_room());
     }
-    CharAttr attr = la_with_match(CA_BINARY, pos);
+    CharAttr attr = la_with_match(CA_BINARY, mark);
     return la_put_cells(reinterpret_cast<const unsigned char*>(text.data()),
                         static_cast<size_t>(length), attr, length);
 }
 
-static int la_append_repr(int byte, FilePos pos) { return la_store_text(cs_byte_repr(byte), byte, pos); }
+static int la_append_repr(int byte, CharAttr mark) { return la_store_text(cs_byte_repr(byte), byte, mark); }
 
 // ---------------------------------------------------------------------------
 // Backspace and overstrike
@@ -262,7 +219,7 @@ static int la_append_repr(int byte, FilePos pos) { return la_store_text(cs_byte_
 // is gone; its bytes and attribute stay just past the end for the
 // character that overstrikes it.
 static void la_backspace_remove() {
-    la_ov_state = 0;
+    la.ov_state = 0;
     while (la_end > static_cast<size_t>(la_margin) && la_used > la_margin) {
         if (la_attr[la_end - 1] & (CA_ANSI | CA_BINARY)) return;
         const unsigned char* p = la_text + la_end;
@@ -272,17 +229,17 @@ static void la_backspace_remove() {
         la_end = start;
         la_used -= width;
         if (width > 0) {
-            la_ov_state = 1;
+            la.ov_state = 1;
             return;
         }
     }
 }
 
-static int la_backspace(FilePos pos) {
+static int la_backspace(CharAttr mark) {
     if (la_end <= static_cast<size_t>(la_margin) || la_used <= la_margin ||
         (la_attr[la_end - 1] & (CA_ANSI | CA_BINARY)))
-        return la_append_repr('\b', pos);
-    if (opt_underline_special == 1) return la_store('\b', 0, nullptr, pos);
+        return la_append_repr('\b', mark);
+    if (opt_underline_special == 1) return la_store('\b', 0, nullptr, mark);
     la_backspace_remove();
     return 0;
 }
@@ -290,7 +247,7 @@ static int la_backspace(FilePos pos) {
 // The character that overstrikes the removed one: which of the two shows,
 // and in what attribute. *bytes may be redirected to the removed one's.
 static CharAttr la_overstrike(long* c, const unsigned char** bytes, unsigned char* old_bytes) {
-    la_ov_state = cs_utf8_active ? -1 : 0;
+    la.ov_state = cs_utf8_active ? -1 : 0;
     int length = cs_utf8_active ? u8_length(la_text[la_end]) : 1;
     std::memcpy(old_bytes, la_text + la_end, static_cast<size_t>(length));
     long old = cs_utf8_active ? u8_decode(old_bytes) : old_bytes[0];
@@ -298,7 +255,7 @@ static CharAttr la_overstrike(long* c, const unsigned char** bytes, unsigned cha
     CharAttr result = a;
     if (*c == old && *c == '_') {
         if (a & (CA_UNDERLINE | CA_BOLD)) result = a | CA_UNDERLINE | CA_BOLD;
-        else result = a | (la_ov_attr != 0 ? la_ov_attr : CA_BOLD);
+        else result = a | (la.ov_attr != 0 ? la.ov_attr : CA_BOLD);
     } else if (*c == old) {
         result = a | CA_BOLD;
     } else if (*c == '_') {
@@ -308,15 +265,15 @@ static CharAttr la_overstrike(long* c, const unsigned char** bytes, unsigned cha
     } else if (old == '_') {
         result = a | CA_UNDERLINE;
     }
-    la_ov_char = *c;
+    la.ov_char = *c;
     return result;
 }
 
 static CharAttr la_overstrike_attr(long* c, const unsigned char** bytes, unsigned char* old_bytes) {
-    if (la_ov_state == 1) return la_overstrike(c, bytes, old_bytes);
-    if (la_ov_state == -1) {
-        if (cs_is_composing(*c) || cs_is_lam_alef(la_ov_char, *c)) return la_ov_attr;
-        la_ov_state = 0;
+    if (la.ov_state == 1) return la_overstrike(c, bytes, old_bytes);
+    if (la.ov_state == -1) {
+        if (cs_is_composing(*c) || cs_is_lam_alef(la.ov_char, *c)) return la.ov_attr;
+        la.ov_state = 0;
     }
     return 0;
 }
@@ -325,7 +282,7 @@ static CharAttr la_overstrike_attr(long* c, const unsigned char** bytes, unsigne
 // Characters
 
 static long la_tab_width() {
-    long col = la_used + la_shifted - la_margin;
+    long col = la_used + la.shifted - la_margin;
     int last = tab_stops[std::max(0, std::min(tab_stop_count, OPT_TAB_STOPS_MAX) - 1)];
     long interval = tab_interval > 0 ? tab_interval : 8;
     if (tab_stop_count <= 1 || col >= last) return interval - (((col - last) % interval) + interval) % interval;
@@ -336,7 +293,7 @@ static long la_tab_width() {
 
 // A tab is never split between rows; on a row without content it is cut at
 // the edge.
-static int la_tab(CharAttr attr, FilePos pos) {
+static int la_tab(CharAttr attr, CharAttr mark) {
     if (la_ansi_class('\t') == LA_DROPPED) return 0;
     long n = la_tab_width();
     if (n > la_room()) {
@@ -344,26 +301,26 @@ static int la_tab(CharAttr attr, FilePos pos) {
         n = std::max(0L, la_room());
     }
     for (long i = 0; i < n; ++i)
-        if (la_store(' ', attr, nullptr, pos) != 0) return 1;
+        if (la_store(' ', attr, nullptr, mark) != 0) return 1;
     return 0;
 }
 
-static int la_control(long c, FilePos pos) {
-    if (la_raw()) return la_store(c, 0, nullptr, pos);
-    if (la_ansi() && c == 27) return la_store(c, 0, nullptr, pos);
-    return la_append_repr(static_cast<int>(c), pos);
+static int la_control(long c, CharAttr mark) {
+    if (la_raw()) return la_store(c, 0, nullptr, mark);
+    if (la_ansi() && c == 27) return la_store(c, 0, nullptr, mark);
+    return la_append_repr(static_cast<int>(c), mark);
 }
 
-static int la_append_char(long c, const unsigned char* bytes, FilePos pos) {
+static int la_append_char(long c, const unsigned char* bytes, CharAttr mark) {
     int special = opt_underline_special == 2;
-    if (c == '\b' && !special) return la_backspace(pos);
+    if (c == '\b' && !special) return la_backspace(mark);
     unsigned char old_bytes[6];
     CharAttr attr = la_overstrike_attr(&c, &bytes, old_bytes);
-    if (c == '\t' && !special) return la_tab(attr, pos);
-    if ((!cs_utf8_active || c < 128) && cs_is_control(static_cast<int>(c))) return la_control(c, pos);
-    if (!cs_utf8_active || la_raw()) return la_store(c, attr, bytes, pos);
-    if (cs_is_unprintable(c)) return la_store_text(cs_ucs_repr(c), c, pos);
-    return la_store(c, attr, bytes, pos);
+    if (c == '\t' && !special) return la_tab(attr, mark);
+    if ((!cs_utf8_active || c < 128) && cs_is_control(static_cast<int>(c))) return la_control(c, mark);
+    if (!cs_utf8_active || la_raw()) return la_store(c, attr, bytes, mark);
+    if (cs_is_unprintable(c)) return la_store_text(cs_ucs_repr(c), c, mark);
+    return la_store(c, attr, bytes, mark);
 }
 
 // ---------------------------------------------------------------------------
@@ -372,74 +329,75 @@ static int la_append_char(long c, const unsigned char* bytes, FilePos pos) {
 // Shows the held bytes of an unfinished sequence by their printable forms;
 // the number of them, from the first that did not fit, still to be shown.
 static int la_flush_seq() {
-    for (int i = 0; i < la_seq_have; ++i)
-        if (la_append_repr(la_seq[i], la_seq_pos + i) != 0) return la_seq_have - i;
+    for (int i = 0; i < la.seq_have; ++i)
+        if (la_append_repr(la.seq[i], la.seq_marks[i]) != 0) return la.seq_have - i;
     return 0;
 }
 
 int la_flush_pending() {
-    if (la_seq_need == 0) return 0;
+    if (la.seq_need == 0) return 0;
     int r = la_flush_seq();
-    la_seq_need = 0;
-    la_seq_have = 0;
+    la.seq_need = 0;
+    la.seq_have = 0;
     return r;
 }
 
 // A byte in UTF-8 mode: 0 taken (or held), else the number of bytes to
 // feed again. *skip_shift is set when the row filled while closing a
 // sequence that b broke off.
-static int la_feed_utf8(int b, FilePos pos, int* skip_shift) {
-    if (la_seq_need > 0 && b >= 0x80 && b <= 0xBF) {
-        la_seq[la_seq_have++] = static_cast<unsigned char>(b);
-        if (la_seq_have < la_seq_need) return 0;
-        int valid = u8_valid(la_seq);
-        int have = la_seq_have;
-        int r = valid ? la_append_char(u8_decode(la_seq), la_seq, la_seq_pos) : la_flush_seq();
-        la_seq_need = 0;
-        la_seq_have = 0;
+static int la_feed_utf8(int b, CharAttr mark, int* skip_shift) {
+    if (la.seq_need > 0 && b >= 0x80 && b <= 0xBF) {
+        la.seq_marks[la.seq_have] = mark;
+        la.seq[la.seq_have++] = static_cast<unsigned char>(b);
+        if (la.seq_have < la.seq_need) return 0;
+        int valid = u8_valid(la.seq);
+        int have = la.seq_have;
+        int r = valid ? la_append_char(u8_decode(la.seq), la.seq, la.seq_marks[0]) : la_flush_seq();
+        la.seq_need = 0;
+        la.seq_have = 0;
         return r == 0 ? 0 : (valid ? have : r);
     }
-    if (la_seq_need > 0) {
+    if (la.seq_need > 0) {
         int r = la_flush_pending();
         if (r > 0) {
             *skip_shift = 1;
             return r + 1;
         }
     }
-    la_seq[0] = static_cast<unsigned char>(b);
-    la_seq_have = 1;
-    la_seq_pos = pos;
+    la.seq[0] = static_cast<unsigned char>(b);
+    la.seq_have = 1;
+    la.seq_marks[0] = mark;
     if (b >= 0xC0 && b <= 0xFD) {
-        la_seq_need = u8_length(b);
+        la.seq_need = u8_length(b);
         return 0;
     }
     // A stray continuation byte, 0xFE or 0xFF: shown by its printable form.
-    int r = b >= 0x80 ? la_flush_seq() : la_append_char(b, nullptr, pos);
-    la_seq_have = 0;
+    int r = b >= 0x80 ? la_flush_seq() : la_append_char(b, nullptr, mark);
+    la.seq_have = 0;
     return r;
 }
 
 static void la_shift_left(long n);
 
-int la_append_byte(int b, FilePos pos) {
+int la_append_byte(int b, CharAttr mark) {
     b &= 0xff;
-    if (la_cr_pending) {
-        la_cr_pending = 0;
+    if (la.cr_pending) {
+        la.cr_pending = 0;
         // When the held CR does not fit, it goes back to the reader too.
-        if (la_append_char('\r', nullptr, la_cr_pos) != 0) return 2;
+        if (la_append_char('\r', nullptr, la.cr_mark) != 0) return 2;
     }
     if (b == '\r' && opt_underline_special == 0) {
         int r = la_flush_pending();
         if (r > 0) return r + 1;
-        la_cr_pending = 1;
-        la_cr_pos = pos;
+        la.cr_pending = 1;
+        la.cr_mark = mark;
         return 0;
     }
     int skip_shift = 0;
-    int n = cs_utf8_active ? la_feed_utf8(b, pos, &skip_shift) : la_append_char(b, nullptr, pos);
-    if (!skip_shift && la_shifted < horiz_shift && la_used > screen_width / 2) {
+    int n = cs_utf8_active ? la_feed_utf8(b, mark, &skip_shift) : la_append_char(b, nullptr, mark);
+    if (!skip_shift && la.shifted < horiz_shift && la_used > screen_width / 2) {
         la_text[la_end] = 0;
-        la_shift_left(horiz_shift - la_shifted);
+        la_shift_left(horiz_shift - la.shifted);
     }
     return n;
 }
@@ -452,7 +410,7 @@ int la_append_byte(int b, FilePos pos) {
 static void la_copy_sequence(size_t* r, size_t* w) {
     size_t from = *r;
     size_t to = from + 1;
-    while (to < la_end && la_text[to] != 0 && la_is_ansi_mid(la_text[to])) ++to;
+    while (to < la_end && la_text[to] != 0 && esc_is_mid(la_text[to])) ++to;
     if (to < la_end && la_text[to] != 0) ++to;
     if (from == la_esc_start) la_esc_start = *w;
     std::memmove(la_text + *w, la_text + from, to - from);
@@ -510,13 +468,13 @@ static void la_shift_left(long n) {
     if (la_esc_start != LA_NONE && la_esc_start >= r) la_esc_start -= r - w;
     la_end = w + (la_end - r);
     la_used -= removed;
-    la_shifted += removed;
+    la.shifted += removed;
 }
 
 // The SGR sequence of length n at p: ESC [ digits and ; then m. *reset is
 // set when it starts by restoring the defaults (no parameter, or 0 first).
 static int la_is_sgr(const unsigned char* p, size_t n, int* reset) {
-    if (n < 3 || p[0] != 27 || p[1] != '[' || p[n - 1] != 'm' || !la_is_ansi_end('m')) return 0;
+    if (n < 3 || p[0] != 27 || p[1] != '[' || p[n - 1] != 'm' || !esc_is_end('m')) return 0;
     for (size_t i = 2; i + 1 < n; ++i)
         if (!(p[i] >= '0' && p[i] <= '9') && p[i] != ';') return 0;
     size_t first = 2;
@@ -578,7 +536,7 @@ void la_shift_all() {
     la_compact_sequences();
 }
 
-void la_clear_shift() { la_shifted = 0; }
+void la_clear_shift() { la.shifted = 0; }
 
 // ---------------------------------------------------------------------------
 // Rows
@@ -586,22 +544,15 @@ void la_clear_shift() { la_shifted = 0; }
 void la_begin_line() {
     la_end = 0;
     la_used = 0;
-    la_ov_state = 0;
-    la_ov_attr = 0;
-    la_ov_char = 0;
-    la_seq_need = 0;
-    la_seq_have = 0;
-    la_cr_pending = 0;
-    la_no_line = 0;
-    la_esc_start = LA_NONE;
-    la_kept_end = 0;
-    la_margin_end = 0;
-    la_margin = opt_status_column ? 1 : 0;
     // A row is built by feeding its file line from the start, or from the
     // carry of the row before it, so the columns shifted away are counted
     // afresh; a count left over from the row above would put tab stops in
     // the wrong place.
-    la_shifted = 0;
+    la = LaState{};
+    la_esc_start = LA_NONE;
+    la_kept_end = 0;
+    la_margin_end = 0;
+    la_margin = opt_status_column ? 1 : 0;
 }
 
 // The margin never takes more than the screen's width.
@@ -610,12 +561,8 @@ static void la_put_margin_cell(unsigned char ch, CharAttr attr) {
     la_put_cells(&ch, 1, attr, 1);
 }
 
-void la_put_margin(FilePos pos) {
-    LineNo number = opt_line_numbers == 2 ? ln_find(pos) : 0;
-    if (opt_status_column) {
-        int marked = unread_mark_start != NO_POS && unread_mark_start <= pos && pos < unread_mark_end;
-        la_put_margin_cell(' ', marked ? CA_MATCH : 0);
-    }
+void la_put_margin(LineNo number, int marked) {
+    if (opt_status_column) la_put_margin_cell(' ', marked ? CA_MATCH : 0);
     if (opt_line_numbers == 2) {
         // A number that could not be found shows as blanks, not as 0.
         std::string digits = number > 0 ? std::to_string(number) : std::string();
@@ -639,16 +586,7 @@ LaCarry la_save_carry() {
     c.past_attr = la_attr[la_end];
     c.columns = la_used - la_margin;
     c.margin = la_margin;
-    c.shifted = la_shifted;
-    c.ov_state = la_ov_state;
-    c.ov_attr = la_ov_attr;
-    c.ov_char = la_ov_char;
-    std::memcpy(c.seq, la_seq, sizeof c.seq);
-    c.seq_need = la_seq_need;
-    c.seq_have = la_seq_have;
-    c.seq_pos = la_seq_pos;
-    c.cr_pending = la_cr_pending;
-    c.cr_pos = la_cr_pos;
+    c.state = la;
     c.esc_start = la_esc_start == LA_NONE ? SIZE_MAX : la_esc_start - la_margin_end;
     c.kept_end = la_kept_end > la_margin_end ? la_kept_end - la_margin_end : 0;
     return c;
@@ -673,16 +611,7 @@ int la_begin_row_from(const LaCarry& c) {
     la_used += c.columns;
     std::memcpy(la_text + la_end, c.past, sizeof c.past);
     la_attr[la_end] = c.past_attr;
-    la_shifted = c.shifted;
-    la_ov_state = c.ov_state;
-    la_ov_attr = c.ov_attr;
-    la_ov_char = c.ov_char;
-    std::memcpy(la_seq, c.seq, sizeof la_seq);
-    la_seq_need = c.seq_need;
-    la_seq_have = c.seq_have;
-    la_seq_pos = c.seq_pos;
-    la_cr_pending = c.cr_pending;
-    la_cr_pos = c.cr_pos;
+    la = c.state;
     la_esc_start = c.esc_start == SIZE_MAX ? LA_NONE : la_margin_end + c.esc_start;
     la_kept_end = la_margin_end + c.kept_end;
     return 0;
@@ -694,19 +623,19 @@ static void la_put_raw(const char* bytes, CharAttr attr) {
 
 void la_finish_line(int end_of_line, int) {
     la_flush_pending();
-    if (la_cr_pending && !end_of_line) la_append_char('\r', nullptr, la_cr_pos);
-    la_cr_pending = 0;
-    if (la_shifted < horiz_shift) la_shift_left(horiz_shift - la_shifted);
+    if (la.cr_pending && !end_of_line) la_append_char('\r', nullptr, la.cr_mark);
+    la.cr_pending = 0;
+    if (la.shifted < horiz_shift) la_shift_left(horiz_shift - la.shifted);
     if (la_ansi()) {
         // A sequence still open at the end of the row was never finished;
         // it must not run into the reset below.
         if (la_esc_start != LA_NONE) la_abandon_sequence();
-        if (la_is_ansi_end('m')) la_put_raw("\033[m", CA_ANSI);
+        if (esc_is_end('m')) la_put_raw("\033[m", CA_ANSI);
     }
     if (la_used < screen_width || la_raw()) la_put_raw("\n", 0);
     la_make_room(1);
     la_text[std::min(la_end, la_cap - 1)] = 0;
-    if (end_of_line) la_shifted = 0;
+    if (end_of_line) la.shifted = 0;
 }
 
 void la_mark_status(int c) {
@@ -715,20 +644,17 @@ void la_mark_status(int c) {
 }
 
 void la_mark_no_line() {
-    la_no_line = 1;
-    la_shifted = 0;
+    la.shifted = 0;
+    la_end = 0;
+    la_used = 0;
+    if (opt_tilde) la_put_raw("~", CA_BOLD);
+    la_put_raw("\n", 0);
+    la_text[la_end] = 0;
 }
 
 long la_used_columns() { return la_used; }
 
 LaCell la_cell_at(size_t index) {
-    if (la_no_line) {
-        static const LaCell tilde_row[] = {{'~', CA_BOLD}, {'\n', 0}, {0, 0}};
-        static const LaCell empty_row[] = {{'\n', 0}, {0, 0}};
-        const LaCell* row = opt_tilde ? tilde_row : empty_row;
-        size_t length = opt_tilde ? 3 : 2;
-        return index < length ? row[index] : LaCell{0, 0};
-    }
     if (index >= la_end) return LaCell{0, 0};
     return LaCell{la_text[index], la_attr[index]};
 }

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // One cell of the finished row: the byte to send and its attribute.
 struct LaCell {
@@ -14,16 +14,28 @@ struct LaCell {
     CharAttr attr;
 };
 
-// The attribute actually shown: binary folded into cs_binary_attr, match
-// into standout; CA_ANSI stays.
-CharAttr attr_effective(CharAttr a);
-int attr_equivalent(CharAttr a, CharAttr b);
 
-// Reads JORPANSIENDCHARS and JORPANSIMIDCHARS and resets the row state.
+// Columns the display is shifted to the left (the horizontal scroll), set
+// by the commands; rows are chopped while it is above 0.
+extern int horiz_shift;
+
+// Resets the row state.
 void la_init();
-// Whether c ends an ANSI escape sequence; whether it may stand inside one.
-int la_is_ansi_end(int c);
-int la_is_ansi_mid(int c);
+
+// What assembly holds between bytes besides the cells: the overstrike in
+// progress, a UTF-8 sequence and a CR held back, the columns shifted away.
+struct LaState {
+    int ov_state = 0;
+    CharAttr ov_attr = 0;
+    long ov_char = 0;
+    unsigned char seq[6] = {};
+    int seq_need = 0;
+    int seq_have = 0;
+    CharAttr seq_marks[6] = {};  // CA_MATCH of each held byte
+    int cr_pending = 0;
+    CharAttr cr_mark = 0;
+    long shifted = 0;
+};
 
 // What a row inherits from the rows before it in the same file line: the
 // escape sequences kept (and one still open), held UTF-8 and CR bytes,
@@ -36,16 +48,7 @@ struct LaCarry {
     CharAttr past_attr = 0;
     long columns = 0;                  // what the cells take
     long margin = 0;                   // the margin it was taken beside
-    long shifted = 0;
-    int ov_state = 0;
-    CharAttr ov_attr = 0;
-    long ov_char = 0;
-    unsigned char seq[6] = {};
-    int seq_need = 0;
-    int seq_have = 0;
-    FilePos seq_pos = 0;
-    int cr_pending = 0;
-    FilePos cr_pos = 0;
+    LaState state;
     size_t esc_start = SIZE_MAX;       // in cells; SIZE_MAX when closed
     size_t kept_end = 0;               // in cells
 };
@@ -60,12 +63,14 @@ LaCarry la_carry_past_row();
 // left it. 1 (row unchanged) when the margin is not the one it was taken
 // beside.
 int la_begin_row_from(const LaCarry& carry);
-// Status column and line-number margin for the row whose first byte is pos.
-void la_put_margin(FilePos pos);
-// 0 when the byte was taken (possibly held back); n > 0 when the row is
-// full and the last n bytes fed (this one included) must be fed again for
-// the next row.
-int la_append_byte(int b, FilePos pos);
+// Status column (marked: in the match colour) and, with -N, the line
+// number (0: unknown, shown as blanks).
+void la_put_margin(LineNo number, int marked);
+// Appends byte b; mark is CA_MATCH when the byte lies in a highlighted
+// match (the row reader asks search), else 0. 0 when the byte was taken
+// (possibly held back); n > 0 when the row is full and the last n bytes fed
+// (this one included) must be fed again for the next row.
+int la_append_byte(int b, CharAttr mark);
 // Shows a pending UTF-8 sequence now; the number of its bytes that did not
 // fit.
 int la_flush_pending();
@@ -92,5 +97,7 @@ int la_char_width(long c, CharAttr attr, long prev);
 // destroys the row). la_grow doubles it, keeping its contents: 0 done,
 // 1 out of memory.
 unsigned char* la_chars();
+// The attributes of the row's cells, beside la_chars.
+const CharAttr* la_row_attrs();
 size_t la_capacity();
 int la_grow();

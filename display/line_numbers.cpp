@@ -9,14 +9,15 @@
 #include <cstring>
 #include <ctime>
 
-#include "core/keyboard.h"
-#include "core/os_services.h"
+#include "terminal/keyboard.h"
+#include "base/os_services.h"
 #include "display/position_table.h"
 #include "display/scroll.h"
 #include "input/buffer.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
+#include "terminal/repaint.h"
 
 // A progress check reads the clock after this many lines (or blocks).
 constexpr int LN_PROGRESS_STEP = 100;
@@ -137,7 +138,6 @@ static void ln_progress(LineNo ticks) {
     }
 }
 
-static bool ln_interrupted() { return (pending_events & PENDING_ABORT_MASK) != 0; }
 
 // Newlines among n bytes: sixteen bytes per step, counted in byte lanes
 // that are emptied before they can overflow.
@@ -193,11 +193,11 @@ static LnScan ln_scan_forw(FilePos from, FilePos limit, LineNo want, FilePos* af
     *after = from;
     *passed = 0;
     for (FilePos x = from; x < limit && *passed < want;) {
-        if (ln_interrupted()) return LN_SCAN_INTERRUPTED;
+        if (abort_pending()) return LN_SCAN_INTERRUPTED;
         const unsigned char* bytes;
         size_t n = ln_span_at(x, &bytes);
         if (n == 0) {
-            if (ln_interrupted()) return LN_SCAN_INTERRUPTED;
+            if (abort_pending()) return LN_SCAN_INTERRUPTED;
             *end = x;
             return LN_SCAN_END;
         }
@@ -242,7 +242,7 @@ static LnScan ln_scan_back(FilePos from, FilePos floor, LineNo want, FilePos* st
     *passed = 0;
     FilePos top = from - 1;  // bytes below top are still to be looked at
     while (*start > floor && *passed < want) {
-        if (ln_interrupted()) return LN_SCAN_INTERRUPTED;
+        if (abort_pending()) return LN_SCAN_INTERRUPTED;
         if (top <= 0) {
             if (*start <= 0) return LN_SCAN_END;
             *start = 0;
@@ -251,7 +251,7 @@ static LnScan ln_scan_back(FilePos from, FilePos floor, LineNo want, FilePos* st
         }
         FilePos base = (top - 1) / IN_BLOCK_SIZE * IN_BLOCK_SIZE;
         const unsigned char* bytes = ln_block_bytes(base, top);
-        if (bytes == nullptr) return ln_interrupted() ? LN_SCAN_INTERRUPTED : LN_SCAN_GONE;
+        if (bytes == nullptr) return abort_pending() ? LN_SCAN_INTERRUPTED : LN_SCAN_GONE;
         size_t n = static_cast<size_t>(top - base);
         LineNo c = ln_count_newlines(bytes, n);
         // A block that holds fewer newlines than are still wanted, all of
@@ -366,7 +366,7 @@ LineNo ln_of_row(int row) {
 }
 
 void ln_turn_off() {
-    if (opt_line_numbers == 2) repaint_pending = 1;
+    if (opt_line_numbers == 2) repaint_request(1);
     opt_line_numbers = 0;
     report_error("Line numbers turned off");
 }

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Points the cache holds besides the fixed start point (line 1 at 0).
 constexpr int LN_CACHE_SIZE = 200;

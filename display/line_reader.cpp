@@ -14,16 +14,16 @@
 #include <deque>
 #include <map>
 
-#include "commands/command_loop.h"
-#include "core/keyboard.h"
-#include "display/charset.h"
+#include "terminal/keyboard.h"
+#include "text/charset.h"
 #include "display/line_assembly.h"
+#include "display/line_numbers.h"
+#include "display/display_hooks.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
-#include "options/option_handlers.h"
-#include "options/option_table.h"
-#include "search/search.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
+#include "text/escape_chars.h"
 
 // A row filled at most this many bytes after the start of the next row
 // (a held UTF-8 sequence, a held CR, the byte that did not fit).
@@ -59,6 +59,9 @@ static std::deque<FilePos> lr_recent;
 static std::deque<FilePos> lr_spaced;
 static size_t lr_carry_bytes = 0;
 static LrLayout lr_layout;
+static int lr_chopped = 0;
+FilePos unread_mark_start = NO_POS;
+FilePos unread_mark_end = NO_POS;
 
 // How a row ended: where the next one starts, whether it ended its file
 // line, whether it held nothing but line ends (for -s).
@@ -83,7 +86,6 @@ static int lr_peek() {
     return in_get();
 }
 
-static int lr_interrupted() { return (pending_events & PENDING_ABORT_MASK) != 0; }
 
 static int lr_folding() { return !opt_chop_long_lines && horiz_shift <= 0; }
 
@@ -100,7 +102,7 @@ static LrLayout lr_current_layout() {
     l.values = {screen_width, horiz_shift, opt_chop_long_lines, opt_raw_control_chars, opt_underline_special,
                 opt_status_column, opt_line_numbers, tab_stop_count, tab_interval, cs_utf8_active, cs_binary_attr,
                 static_cast<long>(reinterpret_cast<uintptr_t>(cur_entry)), static_cast<long>(in_length()),
-                la_is_ansi_end('m')};
+                esc_is_end('m')};
     for (int i = 0; i < OPT_TAB_STOPS_MAX; i++) l.stops[static_cast<size_t>(i)] = tab_stops[i];
     return l;
 }
@@ -174,29 +176,25 @@ static FilePos lr_known_line_start(FilePos pos) {
 // or at the start of what is still buffered. NO_POS when interrupted or x
 // cannot be reached.
 static FilePos lr_line_start(FilePos x) {
-    if (in_seek(x) != 0) return NO_POS;
-    for (FilePos q = x;; q--) {
-        if (lr_interrupted()) return NO_POS;
-        int c = lr_prev();
-        if (c == END_OF_INPUT) return q;
-        if (c == '\n') return q;
-    }
+    FilePos start = in_line_start(x);
+    if (start != NO_POS) lr_examined += static_cast<uint64_t>(x - start) + (start > 0 ? 1 : 0);
+    return start;
 }
 
 static void lr_prepare_forward(FilePos pos) {
-    if (opt_hilite_search != 2 && !filter_active() && !opt_status_column) return;
+    if (opt_hilite_search != 2 && !dh_filter_active() && !opt_status_column) return;
     FilePos span = 3 * static_cast<FilePos>(la_capacity());
-    hilite_precompute(pos, pos + span, follow_active ? 1 : -1);
+    dh_hilite_precompute(pos, pos + span, follow_active ? 1 : -1);
 }
 
 static void lr_prepare_backward(FilePos pos) {
-    if (opt_hilite_search != 2 && !filter_active() && !opt_status_column) return;
+    if (opt_hilite_search != 2 && !dh_filter_active() && !opt_status_column) return;
     FilePos start = pos - 3 * static_cast<FilePos>(la_capacity());
-    hilite_precompute(start < 0 ? 0 : start, pos, -1);
+    dh_hilite_precompute(start < 0 ? 0 : start, pos, -1);
 }
 
 static void lr_put_status(FilePos line_start) {
-    if (opt_status_column && range_is_highlighted(line_start, in_tell() - 1, 1, nullptr))
+    if (opt_status_column && dh_range_is_highlighted(line_start, in_tell() - 1, 1, nullptr))
         la_mark_status('*');
 }
 
@@ -223,6 +221,20 @@ struct LrWalk {
     int text = 0;       // the row holds something other than CR and newline
 };
 
+// CA_MATCH when the byte at pos lies in a highlighted match.
+static CharAttr lr_match_mark(FilePos pos) {
+    int found = 0;
+    return dh_range_is_highlighted(pos, pos + 1, 0, &found) ? CA_MATCH : 0;
+}
+
+// The margin of a row of the line at line_start. Finding its number may
+// move the input, which lr_begin positions afterwards.
+static void lr_put_margin(FilePos line_start) {
+    LineNo number = opt_line_numbers == 2 ? ln_find(line_start) : 0;
+    int marked = unread_mark_start != NO_POS && unread_mark_start <= line_start && line_start < unread_mark_end;
+    la_put_margin(number, marked);
+}
+
 // Starts reading the line at line_start into a new row: at the kept row
 // start nearest before pos (at pos too when at is 1) with its state, else
 // at the line start. Whatever earlier rows of the line shifted away is
@@ -231,7 +243,7 @@ struct LrWalk {
 static LrWalk lr_begin(FilePos line_start, FilePos pos, int at) {
     la_clear_shift();
     la_begin_line();
-    la_put_margin(line_start);
+    lr_put_margin(line_start);
     FilePos start = line_start;
     const LrMark* m = lr_mark_before(line_start, pos, at, &start);
     if (m == nullptr || la_begin_row_from(m->carry) != 0) start = line_start;
@@ -259,13 +271,13 @@ static LrEvent lr_line_end(LrWalk* w, int nl) {
 }
 
 static LrEvent lr_step(LrWalk* w) {
-    if (lr_interrupted()) return LR_NO_INPUT;
+    if (abort_pending()) return LR_NO_INPUT;
     int c = lr_next();
     if (c == END_OF_INPUT) return lr_line_end(w, 0);
     w->cur++;
     if (c == '\n') return lr_line_end(w, 1);
     if (c != '\r') w->text = 1;
-    int n = la_append_byte(c, w->cur - 1);
+    int n = la_append_byte(c, lr_match_mark(w->cur - 1));
     if (n == 0) return LR_FED;
     w->next = lr_fold_point(w->row_start, w->cur, n);
     return LR_FULL;
@@ -290,10 +302,10 @@ static void lr_new_row(LrWalk* w, int keep) {
 static int lr_feed_up_to(FilePos line_start, FilePos pos) {
     LrWalk w = lr_begin(line_start, pos, 1);
     while (w.cur < pos) {
-        if (lr_interrupted()) return 1;
+        if (abort_pending()) return 1;
         int c = lr_next();
         if (c == END_OF_INPUT) return 1;
-        int n = la_append_byte(c, w.cur++);
+        int n = la_append_byte(c, lr_match_mark(w.cur++));
         if (n > 0) {
             w.next = lr_fold_point(w.row_start, w.cur, n);
             lr_new_row(&w, 1);
@@ -326,7 +338,7 @@ static int lr_setup_row(FilePos line_start, FilePos pos) {
 // Chopping: the rest of the line is not shown.
 static int lr_drop_rest_of_line() {
     for (;;) {
-        if (lr_interrupted()) return 1;
+        if (abort_pending()) return 1;
         int c = lr_next();
         if (c == END_OF_INPUT || c == '\n') return 0;
     }
@@ -346,7 +358,7 @@ static int lr_read_row(FilePos line_start, FilePos pos, LrRow* row) {
     if (e == LR_FULL && lr_folding()) lr_remember(line_start, pos, w.next, la_carry_past_row);
     if (e == LR_FULL && !lr_folding()) {
         if (lr_drop_rest_of_line() != 0) return 1;
-        opt_quit_if_one_screen = 0;
+        lr_chopped = 1;
         row->next = in_tell();
         row->ends_line = 1;
     }
@@ -357,7 +369,7 @@ static int lr_read_row(FilePos line_start, FilePos pos, LrRow* row) {
 static FilePos lr_skip_blank_lines() {
     int c;
     do {
-        if (lr_interrupted()) return lr_give_up();
+        if (abort_pending()) return lr_give_up();
         c = lr_next();
     } while (c == '\r' || c == '\n');
     if (c != END_OF_INPUT) lr_prev();
@@ -369,7 +381,7 @@ FilePos lr_forward_row(FilePos pos) {
     for (;;) {
         if (pos == NO_POS) return lr_give_up();
         lr_prepare_forward(pos);
-        if (in_seek(pos) != 0 || lr_interrupted()) return lr_give_up();
+        if (in_seek(pos) != 0 || abort_pending()) return lr_give_up();
         if (lr_peek() == END_OF_INPUT) return lr_give_up();
         FilePos line_start = lr_known_line_start(pos);
         if (line_start == NO_POS) line_start = lr_line_start(pos);
@@ -377,7 +389,7 @@ FilePos lr_forward_row(FilePos pos) {
         LrRow row;
         if (lr_read_row(line_start, pos, &row) != 0) return lr_give_up();
         la_finish_line(row.ends_line, 1);
-        if (line_hidden_by_filter(line_start)) {
+        if (dh_line_hidden_by_filter(line_start)) {
             pos = row.next;
             continue;
         }
@@ -410,7 +422,7 @@ static int lr_blank_at(FilePos pos) {
 static FilePos lr_before_blank_run(FilePos pos) {
     if (in_seek(pos - 1) != 0) return NO_POS;
     for (;;) {
-        if (lr_interrupted()) return NO_POS;
+        if (abort_pending()) return NO_POS;
         int c = lr_prev();
         if (c == END_OF_INPUT) return NO_POS;
         if (c != '\r' && c != '\n') return in_tell() + 1;
@@ -446,7 +458,7 @@ static LrFound lr_walk_to(FilePos line_start, FilePos pos, int at_pos, LrRow* ro
             return LR_FOUND;
         }
         if (e == LR_FULL && !lr_folding()) {
-            opt_quit_if_one_screen = 0;  // the chopped row of the line
+            lr_chopped = 1;
             row->ends_line = 1;
             return LR_FOUND;
         }
@@ -471,7 +483,7 @@ FilePos lr_backward_row(FilePos pos) {
         if (found == LR_INSIDE) found = lr_walk_to(line_start, pos, 1, &row, &row_start);
         if (found != LR_FOUND) return lr_give_up();
         la_finish_line(row.ends_line, 0);
-        if (line_hidden_by_filter(line_start)) {
+        if (dh_line_hidden_by_filter(line_start)) {
             if (row_start <= 0) return lr_give_up();
             pos = row_start;
             continue;
@@ -493,7 +505,7 @@ FilePos lr_forward_raw(FilePos pos, const char** text, size_t* length) {
     if (c == END_OF_INPUT) return NO_POS;
     size_t count = 0;
     FilePos result = NO_POS;
-    while (c != '\n' && c != END_OF_INPUT && !lr_interrupted()) {
+    while (c != '\n' && c != END_OF_INPUT && !abort_pending()) {
         if (lr_room(count) != 0) {
             result = in_tell() - 1;  // the byte that found no room
             break;
@@ -532,7 +544,7 @@ FilePos lr_backward_raw(FilePos pos, const char** text, size_t* length) {
     FilePos start;
     for (;;) {
         FilePos here = in_tell();
-        if (lr_interrupted()) {
+        if (abort_pending()) {
             start = here;
             break;
         }
@@ -555,19 +567,25 @@ void lr_mark_unread(FilePos pos) {
     if (in_seek(pos) != 0) return;
     int c;
     do {
-        if (lr_interrupted()) return;
+        if (abort_pending()) return;
         c = lr_next();
     } while (c == '\r' || c == '\n');
     if (c == END_OF_INPUT) return;
     unread_mark_start = in_tell() - 1;
-    while (c != '\r' && c != '\n' && c != END_OF_INPUT && !lr_interrupted()) c = lr_next();
+    while (c != '\r' && c != '\n' && c != END_OF_INPUT && !abort_pending()) c = lr_next();
     unread_mark_end = c == END_OF_INPUT ? in_tell() : in_tell() - 1;
 }
 
 uint64_t lr_bytes_examined() { return lr_examined; }
 
+int lr_chop_seen() { return lr_chopped; }
+
+void lr_clear_chop_seen() { lr_chopped = 0; }
+
 void lr_init() {
     lr_examined = 0;
+    lr_chopped = 0;
+    unread_mark_start = unread_mark_end = NO_POS;
     lr_layout = LrLayout{};
     lr_forget();
 }

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Builds the row that starts at pos; the start of the next row, or NO_POS
 // (null row) at the end of the input, on a read error or an interrupt.
@@ -21,9 +21,16 @@ FilePos lr_forward_raw(FilePos pos, const char** text, size_t* length);
 // The line that ends before pos (a newline at pos - 1 is not part of it);
 // the start of that line, or NO_POS when there is none.
 FilePos lr_backward_raw(FilePos pos, const char** text, size_t* length);
+// The first-unread-line mark of --hilite-unread; NO_POS when unset.
+extern FilePos unread_mark_start;
+extern FilePos unread_mark_end;
 // Marks the text of the line at pos (line end excluded) as the first
 // unread line of --hilite-unread.
 void lr_mark_unread(FilePos pos);
+// Whether a row was chopped (so the screen did not show all of the input,
+// and --quit-if-one-screen must not quit) since lr_init or the last clear.
+int lr_chop_seen();
+void lr_clear_chop_seen();
 
 // Bytes the readers have taken from the input since lr_init: the measure of
 // their work.

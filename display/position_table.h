@@ -3,7 +3,7 @@
 // which the row starts, and after them the start of the row that a forward
 // scroll would show next.
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Selectors for pt_get; any other value is an entry index.
 constexpr int ROW_TOP = 0;

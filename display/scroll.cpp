@@ -6,32 +6,31 @@
 // from the line reader and reach the screen through out_line.
 #include "display/scroll.h"
 
-#include "core/startup.h"
+#include "base/process.h"
 #include "display/jump.h"
 #include "display/line_assembly.h"
 #include "display/line_numbers.h"
 #include "display/line_reader.h"
 #include "display/position_table.h"
 #include "input/buffer.h"
-#include "input/open_file.h"
-#include "options/option_handlers.h"
-#include "options/option_parse.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
+#include "terminal/repaint.h"
 
 // Backward moves scroll row by row up to this many rows without -c and -h.
 constexpr int SC_BACK_LIMIT_DEFAULT = 10000;
 
-int repaint_pending = 0;
 int deferred_repaint = 0;
+// Wiring, set once by start-up; sc_init leaves it.
+static ScHook sc_end_hook = nullptr;
 int rows_written = 0;
 // Only until the first forward display: no "...skipping...", and the tilde
 // rows of a short first file are left for later.
 static int sc_first_screen = 1;
 
 void sc_init() {
-    repaint_pending = 0;
+    repaint_done();
     deferred_repaint = 0;
     rows_written = 0;
     sc_first_screen = 1;
@@ -129,7 +128,7 @@ void sc_forw(int n, FilePos pos, int force, int only_last, int nblank) {
             deferred_repaint = 1;
             continue;
         }
-        out_line();
+        out_line(la_chars(), la_row_attrs());
         rows_written = 1;
     }
     if (added == 0)
@@ -154,7 +153,7 @@ void sc_back(int n, FilePos pos, int force, int only_last) {
         if (repaint) continue;
         con_home();
         con_insert_top();
-        out_line();
+        out_line(la_chars(), la_row_attrs());
     }
     if (added == 0)
         con_edge_bell();
@@ -181,7 +180,7 @@ static FilePos sc_follow_start(int force) {
 void sc_forward(int n, int force, int only_last) {
     in_allow_wait();
     if (opt_eof_quit_mode() != 0 && sc_end_shown() && !(in_flags() & IN_HELP)) {
-        if (open_next_file(1) != 0) quit_program(0);
+        if (sc_end_hook) sc_end_hook();
         return;
     }
     FilePos pos = pt_get(ROW_AFTER_BOTTOM);
@@ -207,3 +206,7 @@ void sc_backward(int n, int force, int only_last) {
     else
         sc_back(n, pos, force, only_last);
 }
+
+int sc_window_lines() { return opt_window > 0 ? opt_window : screen_height + opt_window; }
+
+void sc_set_end_hook(ScHook hook) { sc_end_hook = hook; }

@@ -3,11 +3,8 @@
 // the ends of the input (bell, quit at end, follow mode), the
 // "...skipping..." line and the tilde rows after the end.
 
-#include "core/types.h"
+#include "base/types.h"
 
-// 0: the screen is current; 1: repaint it whole before the next prompt;
-// 2: reopen the current file first (its name now denotes another file).
-extern int repaint_pending;
 // The first screen met the end of the input and left its tilde rows
 // undrawn; the next display paints them (sc_run_deferred).
 extern int deferred_repaint;
@@ -32,5 +29,14 @@ int sc_end_shown();
 int sc_all_shown();
 // Carries out a full repaint that the first screen left for later, if any.
 void sc_run_deferred();
+
+// Rows a window command moves by default: -z when above 0, else the screen
+// height plus -z (the default -1 gives one row fewer than the screen).
+int sc_window_lines();
+
+using ScHook = void (*)();
+// What moving forward does at the end of the input when -e quits there:
+// the next file, else the end of jorp.
+void sc_set_end_hook(ScHook hook);
 
 void sc_init();

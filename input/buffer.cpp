@@ -13,23 +13,23 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "commands/help_text.h"
-#include "commands/prompt.h"
-#include "core/keyboard.h"
-#include "core/os_services.h"
-#include "core/startup.h"
-#include "display/scroll.h"
+#include "terminal/keyboard.h"
+#include "base/os_services.h"
+#include "base/process.h"
 #include "input/file_list.h"
 #include "input/file_names.h"
-#include "input/open_file.h"
-#include "options/option_table.h"
+#include "input/log_file.h"
+#include "platform/fd_io.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
+#include "terminal/repaint.h"
 
 constexpr int IN_FOLLOW_WAIT_MS = 100;
 // The follow wait is cut into slices so that an interrupt flag set without
@@ -68,12 +68,18 @@ struct InputState {
 };
 
 int follow_active = 0;
-int log_fd = -1;
+long opened_dev = 0;
+long opened_ino = 0;
 
 static InputState* cur_input = nullptr;
 static int ungot_byte = -1;
 static int max_blocks = -1;
 static int log_finish_tried = 0;
+static long in_reads = 0;
+// Wiring, set once by start-up; in_init leaves it.
+static const char* in_help_text = "";
+static FilePos in_help_length = 0;
+static InWaitText in_wait_text = nullptr;
 static int in_no_memory_reported = 0;
 // Set when Ctrl-C came (during a wait for data or between reads): reads
 // then take only what has arrived, so that redrawing or moving back never
@@ -85,15 +91,24 @@ static unsigned char in_copy_buffer[IN_COPY_SIZE];
 
 void in_init() {
     follow_active = 0;
-    log_fd = -1;
     cur_input = nullptr;
     ungot_byte = -1;
     max_blocks = -1;
     log_finish_tried = 0;
+    in_reads = 0;
     in_no_memory_reported = 0;
     in_no_wait = false;
     in_interrupts_seen = 0;
 }
+
+long in_read_count() { return in_reads; }
+
+void in_set_help_text(const char* text, FilePos length) {
+    in_help_text = text;
+    in_help_length = length;
+}
+
+void in_set_wait_text(InWaitText text) { in_wait_text = text; }
 
 // ---- lists ----
 
@@ -264,14 +279,15 @@ static long in_read_more(InputState* s, InputBlock* b) {
         ungot_byte = -1;
         n = 1;
     } else if (s->flags & IN_HELP) {
-        FilePos left = std::max<FilePos>(0, help_text_length - s->fd_pos);
+        FilePos left = std::max<FilePos>(0, in_help_length - s->fd_pos);
         n = static_cast<long>(std::min<FilePos>(left, static_cast<FilePos>(room)));
-        if (n > 0) std::memcpy(dest, help_text + s->fd_pos, static_cast<size_t>(n));
+        if (n > 0) std::memcpy(dest, in_help_text + s->fd_pos, static_cast<size_t>(n));
     } else {
         if (stdout_is_terminal) kbd_notice_hangup();
         if (interrupt_count != in_interrupts_seen) in_no_wait = true;
         in_interrupts_seen = interrupt_count;
         if (in_no_wait && !in_readable_now(s->fd)) return READ_INTERRUPTED;
+        in_reads++;
         n = read_with_interrupt(s->fd, dest, room);
         if (n == READ_INTERRUPTED) {
             in_no_wait = true;
@@ -317,10 +333,10 @@ static int in_reached_end(InputState* s, FilePos p, bool* announced) {
     if (follow_active) {
         if (!*announced) {
             *announced = true;
-            report_notice("%s", {prompt_wait_text()});
+            report_notice("%s", {in_wait_text ? in_wait_text() : std::string()});
         }
         if (opt_follow_name && in_file_replaced(s)) {
-            repaint_pending = 2;
+            repaint_request(2);
             return 1;
         }
     }
@@ -412,6 +428,19 @@ long in_forw_span(const unsigned char** bytes) {
     return n;
 }
 
+FilePos in_line_start(FilePos pos) {
+    if (in_seek(pos) != 0) return NO_POS;
+    for (;;) {
+        if (abort_pending()) return NO_POS;
+        int c = in_back_get();
+        if (c == END_OF_INPUT) return in_tell();
+        if (c == '\n') {
+            in_forw_get();
+            return in_tell();
+        }
+    }
+}
+
 int in_back_get() {
     InputState* s = cur_input;
     if (s == nullptr) return END_OF_INPUT;
@@ -433,10 +462,10 @@ int in_back_get() {
 // descriptor were lost (nothing can be read there any more).
 static int in_read_ahead(InputState* s, FilePos target) {
     while (s->fd_pos < target) {
-        if (pending_events & PENDING_ABORT_MASK) return 2;
+        if (abort_pending()) return 2;
         FilePos before = s->fd_pos;
         in_set_pos(s, before);
-        if (in_get() == END_OF_INPUT) return (pending_events & PENDING_ABORT_MASK) ? 2 : 1;
+        if (in_get() == END_OF_INPUT) return abort_pending() ? 2 : 1;
         if (s->fd_pos == before) return 2;
     }
     return 0;
@@ -478,8 +507,8 @@ int in_seek_first() {
 static int in_seek_end_following(InputState* s) {
     if (s->size != NO_POS && s->size > in_pos_of(s)) in_set_pos(s, s->size);
     for (;;) {
-        if (pending_events & PENDING_ABORT_MASK) return 1;
-        if (in_forw_get() == END_OF_INPUT) return (pending_events & PENDING_ABORT_MASK) ? 1 : 0;
+        if (abort_pending()) return 1;
+        if (in_forw_get() == END_OF_INPUT) return abort_pending() ? 1 : 0;
     }
 }
 
@@ -505,7 +534,7 @@ FilePos in_tell() { return cur_input ? in_pos_of(cur_input) : NO_POS; }
 
 FilePos in_length() {
     if (cur_input == nullptr || follow_active) return NO_POS;
-    if (cur_input->flags & IN_HELP) return help_text_length;
+    if (cur_input->flags & IN_HELP) return in_help_length;
     return cur_input->size;
 }
 
@@ -625,26 +654,13 @@ void log_end() {
         in_read_ahead(s, IN_NO_LIMIT);
         in_set_pos(s, start);
     }
-    close(log_fd);
-    log_fd = -1;
-    log_name.clear();
+    log_close();
 }
 
 // ---- the pass-through copy ----
 
 static int in_write_all(int fd, const unsigned char* bytes, size_t count) {
-    while (count > 0) {
-        ssize_t n = write(fd, bytes, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return 1;
-        if (n == 0) {
-            errno = EIO;
-            return 1;
-        }
-        bytes += n;
-        count -= static_cast<size_t>(n);
-    }
-    return 0;
+    return fd_write_all(fd, bytes, count) == static_cast<long>(count) ? 0 : 1;
 }
 
 // What the cache already holds from the current position on, run by run.
@@ -680,7 +696,7 @@ static int in_copy_catch_up(InputState* s, int out) {
 static int in_copy_direct(InputState* s, int out) {
     if (s->flags & IN_SEEKABLE) posix_fadvise(s->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     for (;;) {
-        if (pending_events & PENDING_ABORT_MASK) return 0;
+        if (abort_pending()) return 0;
         long n = read_with_interrupt(s->fd, in_copy_buffer, sizeof in_copy_buffer);
         if (n == READ_INTERRUPTED) {
             if (in_repositionable(s)) s->fd_pos = NO_POS;
@@ -703,10 +719,10 @@ static int in_copy_direct(InputState* s, int out) {
 
 static int in_copy_help(InputState* s, int out) {
     FilePos pos = in_pos_of(s);
-    if (pos >= help_text_length) return 0;
-    const auto* text = reinterpret_cast<const unsigned char*>(help_text);
-    if (in_write_all(out, text + pos, static_cast<size_t>(help_text_length - pos)) != 0) return 1;
-    in_set_pos(s, help_text_length);
+    if (pos >= in_help_length) return 0;
+    const auto* text = reinterpret_cast<const unsigned char*>(in_help_text);
+    if (in_write_all(out, text + pos, static_cast<size_t>(in_help_length - pos)) != 0) return 1;
+    in_set_pos(s, in_help_length);
     return 0;
 }
 

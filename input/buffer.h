@@ -4,7 +4,9 @@
 
 #include <cstddef>
 
-#include "core/types.h"
+#include <string>
+
+#include "base/types.h"
 
 constexpr int IN_BLOCK_SIZE = 8192;
 constexpr int IN_HASH_SIZE = 64;
@@ -17,7 +19,10 @@ constexpr int IN_HELP = 8;
 struct InputState;
 
 extern int follow_active;
-extern int log_fd;
+// Device and inode of the file the current input was opened from (0 when
+// none), against which --follow-name finds a replaced file.
+extern long opened_dev;
+extern long opened_ino;
 
 void ch_ungetchar(int byte);
 void in_attach(int fd, int flags);
@@ -25,6 +30,10 @@ void in_close();
 int in_get();
 int in_forw_get();
 int in_back_get();
+// Start of the line that holds the byte before pos: just after the newline
+// before it, or where the reachable input starts. The input is left there.
+// NO_POS when pos cannot be reached or Ctrl-C is pending.
+FilePos in_line_start(FilePos pos);
 // The bytes buffered from the current position to the end of what its
 // block holds (at least one; read first if need be), and the position moved
 // past them: a scan without a call per byte. The pointer is valid until the
@@ -53,5 +62,15 @@ int in_can_seek(int fd);
 // through one reusable buffer, so memory stays bounded whatever the size.
 // 0 on success, 1 when a write failed (errno tells why; not reported).
 int in_copy_rest(int out);
+
+// The text of the help input (IN_HELP), handed over by start-up.
+void in_set_help_text(const char* text, FilePos length);
+// The message shown while a followed input waits for data.
+using InWaitText = std::string (*)();
+void in_set_wait_text(InWaitText text);
+
+// Reads of the inputs' descriptors into the cache since in_init: the
+// measure of how often the cache went to the input.
+long in_read_count();
 
 void in_init();

@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/startup.h"
-#include "navigation/marks.h"
+#include "base/process.h"
 
 const char* const HELP_FILE_NAME = "@/\\jorp/\\help/\\file/\\@";
 
@@ -15,6 +14,8 @@ FileEntry* prev_entry = nullptr;
 
 static FileEntry filelist_head;
 static int filelist_size = 0;
+// Wiring, set once by start-up; filelist_init leaves it.
+static FilelistHook filelist_removal_hook = nullptr;
 
 static FileEntry* filelist_sentinel() {
     if (filelist_head.next == nullptr) filelist_head.next = filelist_head.prev = &filelist_head;
@@ -22,6 +23,8 @@ static FileEntry* filelist_sentinel() {
 }
 
 // The list is never freed during a run; a fresh one here is for tests.
+void filelist_set_removal_hook(FilelistHook hook) { filelist_removal_hook = hook; }
+
 void filelist_init() {
     if (filelist_head.next != nullptr) {
         for (FileEntry* e = filelist_head.next; e != &filelist_head;) {
@@ -78,7 +81,7 @@ FileEntry* filelist_neighbour(FileEntry* entry) {
 
 void filelist_remove(FileEntry* entry) {
     if (entry == nullptr) return;
-    marks_forget_entry(entry);
+    if (filelist_removal_hook) filelist_removal_hook(entry);
     if (entry == cur_entry) cur_entry = filelist_neighbour(entry);
     if (entry == prev_entry) prev_entry = nullptr;
     entry->prev->next = entry->next;

@@ -2,7 +2,7 @@
 // The ordered list of input files: names as stored (shell-quoted), where the
 // user was in each, and the buffered-input state that outlives a switch.
 
-#include "core/types.h"
+#include "base/types.h"
 
 struct InputState;
 
@@ -39,5 +39,9 @@ void filelist_hold(FileEntry* entry, int delta);
 int filelist_hold_count(FileEntry* entry);
 InputState* filelist_get_state(FileEntry* entry);
 void filelist_set_state(FileEntry* entry, InputState* state);
+
+using FilelistHook = void (*)(FileEntry* entry);
+// Runs before an entry leaves the list (marks forget it).
+void filelist_set_removal_hook(FilelistHook hook);
 
 void filelist_init();

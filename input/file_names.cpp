@@ -14,14 +14,14 @@
 #include <cstring>
 #include <vector>
 
-#include "commands/key_tables.h"
-#include "core/os_services.h"
-#include "core/startup.h"
-#include "display/charset.h"
-#include "display/line_assembly.h"
+#include "base/environment.h"
+#include "base/os_services.h"
+#include "base/process.h"
+#include "text/charset.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
+#include "text/escape_chars.h"
 
 // Everything /bin/sh treats specially, so that a backslash before each of
 // them makes the shell read the name back unchanged.
@@ -52,8 +52,7 @@ static const std::string& names_metachar_set() {
     return names_metachars;
 }
 
-// Read on every use; unset means the backslash.
-static std::string names_escape() {
+std::string metaescape_text() {
     const char* value = env_var_value("JORPMETAESCAPE");
     return value ? value : NAMES_DEFAULT_ESCAPE;
 }
@@ -96,7 +95,7 @@ bool quote_for_shell(const char* name, std::string* quoted) {
     for (const char* p = name; *p; p++) {
         if (names_is_control(static_cast<unsigned char>(*p))) return false;
     }
-    std::string escape = names_escape();
+    std::string escape = metaescape_text();
     if (escape.empty()) return names_quote_whole(name, quoted);
     quoted->clear();
     for (const char* p = name; *p; p++) {
@@ -126,7 +125,7 @@ std::string unquote_from_shell(const char* name) {
         }
         return out;
     }
-    std::string escape = names_escape();
+    std::string escape = metaescape_text();
     for (const char* p = name; *p; p++) {
         // An escape text at the very end stands for itself.
         if (names_starts_with(p, escape) && p[escape.size()] != 0) p += escape.size();
@@ -143,7 +142,7 @@ bool name_reaches_shell(const char* name) {
 // An escaped "%" or "#" is the character itself, as the shell would read it.
 std::string expand_percent(const char* text) {
     std::string out;
-    std::string escape = names_escape();
+    std::string escape = metaescape_text();
     for (const char* p = text; *p; p++) {
         char c = *p;
         if (names_starts_with(p, escape) && p[escape.size()] != 0) {
@@ -173,7 +172,7 @@ static std::string names_glob_pattern(const char* name) {
         }
         return pattern;
     }
-    std::string escape = names_escape();
+    std::string escape = metaescape_text();
     for (const char* p = name; *p; p++) {
         if (names_starts_with(p, escape) && p[escape.size()] != 0) {
             p += escape.size();
@@ -251,7 +250,7 @@ bool complete_names(const char* prefix, std::string* names) {
 void namelist_split(NameList* list, char* text) {
     list->start = const_cast<char*>(skip_blanks(text));
     list->end = text + std::strlen(text);
-    std::string escape = names_escape();
+    std::string escape = metaescape_text();
     bool escaped = false, quoted = false;
     for (char* p = text; *p; p++) {
         if (escaped) {
@@ -315,7 +314,7 @@ bool bad_file_message(const char* name, std::string* message) {
 static const unsigned char* names_skip_escape(const unsigned char* p, const unsigned char* end) {
     while (p < end) {
         long c = cs_step(&p, 1, end);
-        if (c >= 128 || la_is_ansi_end(static_cast<int>(c)) || !la_is_ansi_mid(static_cast<int>(c))) break;
+        if (c >= 128 || esc_is_end(static_cast<int>(c)) || !esc_is_mid(static_cast<int>(c))) break;
     }
     return p;
 }

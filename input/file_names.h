@@ -9,6 +9,9 @@ extern char open_quote;
 extern char close_quote;
 
 int is_metachar(int c);
+// The text that escapes a metacharacter (JORPMETAESCAPE, read on every
+// use; a backslash when unset).
+std::string metaescape_text();
 // The name quoted for /bin/sh; false when it cannot be quoted.
 bool quote_for_shell(const char* name, std::string* quoted);
 std::string unquote_from_shell(const char* name);

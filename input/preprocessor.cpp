@@ -10,13 +10,13 @@
 
 #include <cstring>
 
-#include "commands/key_tables.h"
-#include "core/keyboard.h"
-#include "core/os_services.h"
-#include "core/startup.h"
+#include "base/environment.h"
+#include "terminal/keyboard.h"
+#include "base/os_services.h"
+#include "base/process.h"
 #include "input/buffer.h"
 #include "input/file_names.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 
 std::string preproc_command(const char* format, const char* const* args, int count) {
     std::string command;

@@ -1,7 +1,7 @@
 #pragma once
 // Tags: the list of a tag's matches and opening the current one.
 
-#include "core/types.h"
+#include "base/types.h"
 
 // 1 when start-up begins with a tag (-t, or -T -).
 int tags_start_requested();

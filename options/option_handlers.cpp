@@ -4,14 +4,7 @@
 #include "options/option_handlers.h"
 
 #include "input/buffer.h"
-#include "options/option_table.h"
-
-int jump_target_line = 0;
-std::string start_tag;
-std::string tags_file_name;
-int tab_stops[OPT_TAB_STOPS_MAX] = {0};
-int tab_stop_count = 1;
-int tab_interval = 8;
+#include "settings/option_table.h"
 
 void opt_buffers_handler(int hook, const char*) {
     if (hook == HOOK_START || hook == HOOK_CHANGE) in_set_max_blocks(opt_buffers);
@@ -32,3 +25,26 @@ void opt_tabs_handler(int, const char*) {}
 void opt_quotes_handler(int, const char*) {}
 void opt_help_handler(int, const char*) {}
 void opt_shift_handler(int, const char*) {}
+
+void opt_register_handlers() {
+    static const OptionHandler handlers[OH_COUNT] = {
+        nullptr,
+        opt_buffers_handler,
+        opt_color_handler,
+        opt_ignore_case_handler,
+        opt_jump_target_handler,
+        opt_key_file_handler,
+        opt_log_file_handler,
+        opt_log_file_force_handler,
+        opt_pattern_handler,
+        opt_prompt_handler,
+        opt_tag_handler,
+        opt_tag_file_handler,
+        opt_version_handler,
+        opt_tabs_handler,
+        opt_quotes_handler,
+        opt_help_handler,
+        opt_shift_handler,
+    };
+    opt_set_handlers(handlers);
+}

@@ -3,7 +3,6 @@
 #include "options/option_parse.h"
 
 std::string every_file_command;
-int start_command_given = 0;
 
 void opt_scan(const char*) {}
 int opt_pending() { return 0; }

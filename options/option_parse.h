@@ -5,8 +5,6 @@
 #include <string>
 
 extern std::string every_file_command;
-// A "+" command or -p was given at start-up.
-extern int start_command_given;
 
 void opt_scan(const char* text);
 // 1 while an option still waits for its value.

@@ -5,6 +5,8 @@
 // 4 red, ...) and leave as ANSI SGR numbers, bright ones as 90-97 / 100-107.
 #include "platform/terminal.h"
 
+#include "platform/fd_io.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -69,7 +71,11 @@ int term_kill_char() {
     return term_char(VKILL);
 }
 
+// PC colour order to ANSI order for the low three bits. The map is its own
+// inverse, so it also turns ANSI numbers into PC ones.
 static const int TERM_PC_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int term_pc_of_ansi(int ansi) { return TERM_PC_TO_ANSI[ansi & 7]; }
 
 void term_size(int fd, int* rows, int* cols) {
     struct winsize size = {};
@@ -81,15 +87,9 @@ void term_size(int fd, int* rows, int* cols) {
 
 long term_write_all(int fd, const char* bytes, size_t count) {
     int saved_errno = errno;
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = write(fd, bytes + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
+    long done = fd_write_all(fd, bytes, count);
     errno = saved_errno;
-    return static_cast<long>(done);
+    return done;
 }
 
 static size_t term_number(char* buf, unsigned value) {

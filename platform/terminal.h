@@ -47,6 +47,8 @@ constexpr char TERM_GIVE_BACK[] = "\030\033[0m\033[?5l\033[999;1H\033[K";
 // Rows and columns from TIOCGWINSZ on fd; 0 for what the terminal does not
 // report.
 void term_size(int fd, int* rows, int* cols);
+// The PC colour number (0..7) of ANSI colour 0..7.
+int term_pc_of_ansi(int ansi);
 // Writes every byte (short writes continued, EINTR retried); the number
 // written. Async-signal-safe.
 long term_write_all(int fd, const char* bytes, size_t count);

@@ -13,7 +13,10 @@ run_suite() {
   (cd "$dir" && ctest --output-on-failure -j"$jobs")
 }
 
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+scripts/check_layers.sh
+tests/layers/check_layers_test.sh
+
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJORP_TESTS=ON -DJORP_WERROR=ON
 ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DJORP_SANITIZE=ON
+  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DJORP_SANITIZE=ON -DJORP_TESTS=ON -DJORP_WERROR=ON

@@ -4,9 +4,6 @@
 void search_state_reset() {}
 void hilite_list_clear() {}
 
-FilePos unread_mark_start = NO_POS;
-FilePos unread_mark_end = NO_POS;
-
 int filter_active() { return 0; }
 void hilite_precompute(FilePos, FilePos, int) {}
 int range_is_highlighted(FilePos, FilePos, int, int* found) {

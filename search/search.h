@@ -1,15 +1,12 @@
 #pragma once
 // Searching, highlighting and the filter.
 
-#include "core/types.h"
+#include "base/types.h"
 
 void search_state_reset();
 // Forgets the matches recorded for the file being left.
 void hilite_list_clear();
 
-// The first-unread-line mark of --hilite-unread; NO_POS when unset.
-extern FilePos unread_mark_start;
-extern FilePos unread_mark_end;
 
 // Whether a display filter hides lines (never for the help text).
 int filter_active();

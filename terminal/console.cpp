@@ -15,12 +15,10 @@
 #include <ctime>
 #include <string>
 
-#include "commands/key_tables.h"
-#include "core/startup.h"
-#include "display/charset.h"
-#include "display/line_assembly.h"
-#include "display/position_table.h"
-#include "options/option_table.h"
+#include "base/environment.h"
+#include "base/process.h"
+#include "text/charset.h"
+#include "settings/option_table.h"
 #include "platform/terminal.h"
 #include "terminal/output.h"
 
@@ -98,7 +96,6 @@ void con_size() {
 void con_setup() {
     con_init();
     con_size();
-    pt_resize();
 }
 
 static void con_raw_write(const char* bytes, size_t count) {
@@ -291,11 +288,7 @@ static void con_u8_release(std::string* out) {
     con_put_char(con_u8, have, 1, out);
 }
 
-static int con_u8_width(long c) {
-    if (c >= 0x80 && c < 0xa0) return 0;
-    if (cs_is_composing(c)) return 0;
-    return cs_is_wide(c) ? 2 : 1;
-}
+static int con_u8_width(long c) { return cs_char_width(c); }
 
 static void con_track_utf8(unsigned char c, std::string* out) {
     bool continuation = c >= 0x80 && c < 0xc0;

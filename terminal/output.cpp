@@ -10,15 +10,14 @@
 
 #include <cstring>
 
-#include "commands/command_loop.h"
-#include "core/keyboard.h"
-#include "core/startup.h"
-#include "display/charset.h"
-#include "display/line_assembly.h"
-#include "display/scroll.h"
-#include "options/option_table.h"
+#include "terminal/keyboard.h"
+#include "base/process.h"
+#include "text/charset.h"
+#include "settings/option_table.h"
 #include "platform/terminal.h"
 #include "terminal/console.h"
+#include "terminal/repaint.h"
+#include "text/escape_chars.h"
 
 constexpr int OUT_BUFFER_SIZE = 1024;
 constexpr unsigned char OUT_ESC = 0x1b;
@@ -32,7 +31,6 @@ constexpr int OUT_SGR_UNDERLINE = 4;
 constexpr int OUT_SGR_BLINK = 8;
 
 // ANSI colour n (0 black, 1 red, ...) as a console colour.
-static const int OUT_ANSI_COLOR_MAP[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 int error_count = 0;
 
@@ -40,6 +38,8 @@ static char out_buffer[OUT_BUFFER_SIZE];
 static int out_fill = 0;
 static bool notice_pending = false;
 static int out_sgr_bits = 0;
+// Wiring, set once by start-up; out_init leaves it.
+static OutHook out_before_message = nullptr;
 
 void out_init() {
     out_fill = 0;
@@ -57,7 +57,7 @@ static bool out_on_screen() {
 static void out_console(int from, int to) {
     if (to <= from) return;
     long n = con_write(out_buffer + from, static_cast<size_t>(to - from));
-    if (n < to - from) repaint_pending = 1;
+    if (n < to - from) repaint_request(1);
 }
 
 // Keeps out_buffer[from..out_fill) for the next flush: the sequence there
@@ -101,9 +101,9 @@ static void out_sgr_apply(OutSgrState* st, int n) {
     }
     // Arithmetic on the terminal's default colours takes them as 7 on 0.
     if (n >= 30 && n <= 37) {
-        st->fg = (out_low_color(st->fg, 7) & 8) | OUT_ANSI_COLOR_MAP[n - 30];
+        st->fg = (out_low_color(st->fg, 7) & 8) | term_pc_of_ansi(n - 30);
     } else if (n >= 40 && n <= 47) {
-        st->bg = (out_low_color(st->bg, 0) & 8) | OUT_ANSI_COLOR_MAP[n - 40];
+        st->bg = (out_low_color(st->bg, 0) & 8) | term_pc_of_ansi(n - 40);
     } else if (n == 39) {
         st->fg = color_normal.fg;
     } else if (n == 49) {
@@ -138,13 +138,13 @@ static OutSgr out_sgr_parse(int q, OutSgrState* st, int* next) {
     int s = q + 2;
     for (;;) {
         if (s >= out_fill) return OUT_SGR_CUT;
-        if (la_is_ansi_end(static_cast<unsigned char>(out_buffer[s]))) break;
+        if (esc_is_end(static_cast<unsigned char>(out_buffer[s]))) break;
         int n = out_sgr_number(&s);
         if (s >= out_fill) return OUT_SGR_CUT;
         if (n < 0 || n > 49) return OUT_SGR_INVALID;
         if (out_buffer[s] == ';') {
             s++;
-        } else if (!la_is_ansi_end(static_cast<unsigned char>(out_buffer[s]))) {
+        } else if (!esc_is_end(static_cast<unsigned char>(out_buffer[s]))) {
             return OUT_SGR_INVALID;
         }
         out_sgr_apply(st, n);
@@ -199,7 +199,7 @@ static int out_escape(int q) {
     if (out_buffer[q + 1] == '[') {
         if (q + 2 >= out_fill) return -1;
         // No parameters: the normal colours, the attribute bits stay.
-        if (la_is_ansi_end(static_cast<unsigned char>(out_buffer[q + 2]))) {
+        if (esc_is_end(static_cast<unsigned char>(out_buffer[q + 2]))) {
             con_set_colors(color_normal.fg, color_normal.bg);
             return q + 3;
         }
@@ -236,7 +236,7 @@ void out_flush() {
         // When standard output is not a terminal it carries the copied input
         // alone; messages never mix into it.
         long n = term_write_all(2, out_buffer, static_cast<size_t>(out_fill));
-        if (n < out_fill) repaint_pending = 1;
+        if (n < out_fill) repaint_request(1);
         out_fill = 0;
         return;
     }
@@ -265,28 +265,7 @@ static int out_put_text(const std::string& text) {
     return static_cast<int>(text.size());
 }
 
-// The printable form of a control byte, also when the character set calls
-// it printable (a definition of its own may).
-static int out_control_repr(unsigned char b) {
-    std::string repr = cs_byte_repr(b);
-    if (repr.size() == 1 && static_cast<unsigned char>(repr[0]) == b) {
-        char own[8];
-        if (b < 0x80) {
-            own[0] = '^';
-            own[1] = static_cast<char>(b ^ 0x40);
-            own[2] = 0;
-        } else {
-            static const char hex[] = "0123456789ABCDEF";
-            own[0] = '<';
-            own[1] = hex[b >> 4];
-            own[2] = hex[b & 15];
-            own[3] = '>';
-            own[4] = 0;
-        }
-        repr = own;
-    }
-    return out_put_text(repr);
-}
+static int out_control_repr(unsigned char b) { return out_put_text(cs_control_repr(b)); }
 
 // One UTF-8 character at p; the bytes it took. A malformed one shows its
 // first byte's form, a C1 control or an unprintable its code-point form.
@@ -371,33 +350,34 @@ int out_printf(const char* format, MsgArgs args) {
     return written;
 }
 
-void out_line() {
+void out_line(const unsigned char* bytes, const CharAttr* attrs) {
     if (pending_events & PENDING_INTERRUPT) {
-        repaint_pending = 1;
+        repaint_request(1);
         return;
     }
-    for (size_t i = 0;; i++) {
-        LaCell cell = la_cell_at(i);
-        if (cell.ch == 0) break;
-        con_attr_switch(cell.attr);
-        if (cell.ch == '\b') {
+    for (size_t i = 0; bytes[i] != 0; i++) {
+        con_attr_switch(attrs[i]);
+        if (bytes[i] == '\b') {
             con_backspace();
         } else {
-            out_putc(cell.ch);
+            out_putc(bytes[i]);
         }
     }
     con_attr_off();
 }
 
+void out_set_before_message(OutHook hook) { out_before_message = hook; }
+
 void message_key() {
     int key = kbd_read_key();
+    if (key == 224 && kbd_key_is_special()) key = KEY_SPECIAL_LEAD;
     if (key != '\r' && key != '\n' && key != ' ' && key != READ_INTERRUPTED) push_back_key(key);
 }
 
 void report_error(const char* format, MsgArgs args) {
     error_count++;
     if (out_on_screen()) {
-        if (!opt_old_bot) sc_run_deferred();
+        if (!opt_old_bot && out_before_message) out_before_message();
         con_attr_off();
         con_clear_bottom();
         con_attr_on(CA_STANDOUT);
@@ -412,7 +392,7 @@ void report_error(const char* format, MsgArgs args) {
     message_key();
     con_lower_left();
     con_clear_eol();
-    if (n + OUT_ERROR_SUFFIX >= screen_width) repaint_pending = 1;
+    if (n + OUT_ERROR_SUFFIX >= screen_width) repaint_request(1);
     out_flush();
 }
 

@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "base/types.h"
+
 // One argument of a message format: a text for "%s", a number for "%d"
 // and "%n".
 struct MsgArg {
@@ -35,8 +37,14 @@ void out_decimal(int64_t number, char* text);
 // Writes format with its "%s" (outside text), "%d" and "%n" arguments;
 // the number of characters written.
 int out_printf(const char* format, MsgArgs args = {});
-// Writes the row that line assembly holds, cell by cell in its attributes.
-void out_line();
+// Writes a finished row, cell by cell: bytes[i] in attrs[i], up to the
+// byte 0 that ends the row.
+void out_line(const unsigned char* bytes, const CharAttr* attrs);
+
+using OutHook = void (*)();
+// Runs before a message takes the bottom row (unless --old-bot): the
+// display paints the rows it left for later first.
+void out_set_before_message(OutHook hook);
 void report_error(const char* format, MsgArgs args = {});
 void report_notice(const char* format, MsgArgs args = {});
 int ask_user(const char* format, MsgArgs args = {});

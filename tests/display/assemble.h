@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "commands/command_loop.h"
-#include "core/types.h"
-#include "display/charset.h"
+#include "base/types.h"
+#include "text/charset.h"
 #include "display/line_assembly.h"
+#include "text/escape_chars.h"
 #include "display/line_numbers.h"
 #include "options/option_handlers.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
 
 struct LaSettings {
@@ -40,6 +41,7 @@ inline void la_setup(const LaSettings& s) {
     cs_init();
     cs_select_named(s.charset, 1);
     ln_init();
+    esc_init();
     la_init();
 }
 
@@ -82,10 +84,10 @@ inline LaRow la_read_row() {
 // fit, then finishes the row.
 inline LaRow la_assemble(const std::string& bytes) {
     la_begin_line();
-    la_put_margin(0);
+    la_put_margin(1, 0);  // line 1, unmarked
     int more = 0;
     for (size_t i = 0; i < bytes.size() && more == 0; ++i)
-        more = la_append_byte(static_cast<unsigned char>(bytes[i]), static_cast<FilePos>(i));
+        more = la_append_byte(static_cast<unsigned char>(bytes[i]), 0);
     la_finish_line(more == 0, 1);
     LaRow row = la_read_row();
     row.more = more;
@@ -98,10 +100,10 @@ inline LaRow la_assemble(const std::string& bytes) {
 // bytes.size() when the row ends the line.
 inline LaRow la_assemble_at(const std::string& bytes, size_t start, size_t* next) {
     la_begin_line();
-    la_put_margin(0);
+    la_put_margin(1, 0);  // line 1, unmarked
     size_t i = 0;
     while (i < start) {
-        int n = la_append_byte(static_cast<unsigned char>(bytes[i]), static_cast<FilePos>(i));
+        int n = la_append_byte(static_cast<unsigned char>(bytes[i]), 0);
         ++i;
         if (n > 0) {
             la_shift_all();
@@ -113,7 +115,7 @@ inline LaRow la_assemble_at(const std::string& bytes, size_t start, size_t* next
     *next = bytes.size();
     bool ends_line = true;
     for (; i < bytes.size(); ++i) {
-        int n = la_append_byte(static_cast<unsigned char>(bytes[i]), static_cast<FilePos>(i));
+        int n = la_append_byte(static_cast<unsigned char>(bytes[i]), 0);
         if (n > 0) {
             *next = i + 1 - static_cast<size_t>(n);
             ends_line = false;

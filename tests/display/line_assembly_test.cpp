@@ -9,6 +9,7 @@
 #include "assemble.h"
 #include "display/line_numbers.h"
 #include "search/search.h"
+#include "text/escape_chars.h"
 
 namespace {
 
@@ -167,21 +168,21 @@ TEST(LineAssembly, EscapeCharacterSetsComeFromTheEnvironment) {
     setenv("JORPANSIENDCHARS", "K", 1);
     setenv("JORPANSIMIDCHARS", "[0", 1);
     la_setup(R);
-    EXPECT_TRUE(la_is_ansi_end('K'));
-    EXPECT_FALSE(la_is_ansi_end('m'));
-    EXPECT_TRUE(la_is_ansi_mid('0'));
-    EXPECT_FALSE(la_is_ansi_mid('1'));
+    EXPECT_TRUE(esc_is_end('K'));
+    EXPECT_FALSE(esc_is_end('m'));
+    EXPECT_TRUE(esc_is_mid('0'));
+    EXPECT_FALSE(esc_is_mid('1'));
     LaRow row = la_assemble("\x1b[0Kx\x1b[0m");
     EXPECT_EQ(row.text, "\x1b[0Kx\n");  // no reset without "m" among the end characters
     EXPECT_EQ(row.attrs, "aaaa..");
     unsetenv("JORPANSIENDCHARS");
     unsetenv("JORPANSIMIDCHARS");
     la_setup(R);
-    EXPECT_TRUE(la_is_ansi_end('m'));
-    EXPECT_TRUE(la_is_ansi_mid(' '));
-    EXPECT_FALSE(la_is_ansi_mid('m'));
-    EXPECT_FALSE(la_is_ansi_mid(0));
-    EXPECT_FALSE(la_is_ansi_end(0));
+    EXPECT_TRUE(esc_is_end('m'));
+    EXPECT_TRUE(esc_is_mid(' '));
+    EXPECT_FALSE(esc_is_mid('m'));
+    EXPECT_FALSE(esc_is_mid(0));
+    EXPECT_FALSE(esc_is_end(0));
 }
 
 TEST(LineAssembly, Utf8) {
@@ -270,11 +271,10 @@ TEST(LineAssembly, Margins) {
         s.status = c.status;
         s.numbers = c.numbers;
         la_setup(s);
-        ln_cache_add(c.line, 100);
         la_begin_line();
-        la_put_margin(c.line == 1 ? 0 : 100);
+        la_put_margin(c.line, 0);
         EXPECT_EQ(la_used_columns(), c.margin);
-        la_append_byte('x', 100);
+        la_append_byte('x', 0);
         la_finish_line(1, 1);
         EXPECT_EQ(la_read_row().text, c.text);
     }
@@ -284,16 +284,12 @@ TEST(LineAssembly, StatusColumnMarks) {
     LaSettings s;
     s.status = 1;
     la_setup(s);
-    unread_mark_start = 10;
-    unread_mark_end = 20;
-    for (FilePos pos : {9, 10, 19, 20}) {
+    for (int marked : {0, 1}) {
         la_begin_line();
-        la_put_margin(pos);
+        la_put_margin(0, marked);
         la_finish_line(1, 1);
-        EXPECT_EQ(la_read_row().attrs[0], pos >= 10 && pos < 20 ? 'm' : '.') << pos;
+        EXPECT_EQ(la_read_row().attrs[0], marked ? 'm' : '.') << marked;
     }
-    unread_mark_start = NO_POS;
-    unread_mark_end = NO_POS;
     la_assemble("x");
     la_mark_status('*');
     LaRow row = la_read_row();
@@ -359,7 +355,7 @@ TEST(LineAssembly, ShiftAllKeepsMarginAndSequences) {
     s.numbers = 2;
     la_setup(s);
     la_begin_line();
-    la_put_margin(0);
+    la_put_margin(1, 0);  // line 1, unmarked
     for (char ch : std::string("ab\x1b[1m" "cd\x1b[3")) la_append_byte(static_cast<unsigned char>(ch), 0);
     la_shift_all();
     EXPECT_EQ(la_used_columns(), 8);
@@ -411,21 +407,21 @@ TEST(LineAssembly, LongInputStaysLinear) {
     la_setup(R);
     const size_t size = 10 * 1024 * 1024;
     la_begin_line();
-    la_put_margin(0);
+    la_put_margin(1, 0);  // line 1, unmarked
     la_append_byte(0x1b, 0);
-    la_append_byte('[', 1);
-    for (size_t i = 2; i < size; ++i) ASSERT_EQ(la_append_byte('1', static_cast<FilePos>(i)), 0);
+    la_append_byte('[', 0);
+    for (size_t i = 2; i < size; ++i) ASSERT_EQ(la_append_byte('1', 0), 0);
     la_finish_line(1, 1);
     EXPECT_EQ(la_read_row().text, RESET + "\n");  // never finished: dropped
 
     // A long coloured line folded row by row, as the backward reader does.
     std::string unit = "\x1b[31mabcdefgh";
     la_begin_line();
-    la_put_margin(0);
+    la_put_margin(1, 0);  // line 1, unmarked
     size_t rows = 0;
     for (size_t i = 0; i < size;) {
         unsigned char ch = static_cast<unsigned char>(unit[i % unit.size()]);
-        int n = la_append_byte(ch, static_cast<FilePos>(i));
+        int n = la_append_byte(ch, 0);
         ++i;
         if (n > 0) {
             la_shift_all();
@@ -444,7 +440,7 @@ namespace {
 // input ended. *i is where the next row starts.
 bool la_feed_row(const std::string& bytes, size_t* i) {
     while (*i < bytes.size()) {
-        int n = la_append_byte(static_cast<unsigned char>(bytes[*i]), static_cast<FilePos>(*i));
+        int n = la_append_byte(static_cast<unsigned char>(bytes[*i]), 0);
         ++*i;
         if (n > 0) {
             *i -= static_cast<size_t>(n);
@@ -461,7 +457,7 @@ std::vector<LaRow> la_fold_walking(const std::string& bytes) {
     std::vector<LaRow> rows;
     for (size_t k = 0;; ++k) {
         la_begin_line();
-        la_put_margin(0);
+        la_put_margin(1, 0);  // line 1, unmarked
         size_t start = 0;
         bool ended = false;
         for (size_t fold = 0; fold < k && !ended; ++fold) {
@@ -486,10 +482,10 @@ std::vector<LaRow> la_fold_by_carry(const std::string& bytes) {
     std::vector<size_t> starts{0};
     std::vector<LaCarry> carries{LaCarry{}};
     la_begin_line();
-    la_put_margin(0);
+    la_put_margin(1, 0);  // line 1, unmarked
     carries[0] = la_save_carry();
     for (size_t i = 0; i < bytes.size();) {
-        int n = la_append_byte(static_cast<unsigned char>(bytes[i]), static_cast<FilePos>(i));
+        int n = la_append_byte(static_cast<unsigned char>(bytes[i]), 0);
         ++i;
         if (n == 0) continue;
         i -= static_cast<size_t>(n);
@@ -500,12 +496,12 @@ std::vector<LaRow> la_fold_by_carry(const std::string& bytes) {
     std::vector<LaRow> rows;
     for (size_t k = 0; k < starts.size(); ++k) {
         la_begin_line();
-        la_put_margin(0);
+        la_put_margin(1, 0);  // line 1, unmarked
         EXPECT_EQ(la_begin_row_from(carries[k]), 0);
         size_t end = k + 1 < starts.size() ? starts[k + 1] : bytes.size();
         int more = 0;
         for (size_t i = starts[k]; i < bytes.size() && more == 0; ++i)
-            more = la_append_byte(static_cast<unsigned char>(bytes[i]), static_cast<FilePos>(i));
+            more = la_append_byte(static_cast<unsigned char>(bytes[i]), 0);
         if (more == 0) la_flush_pending();
         la_finish_line(end == bytes.size(), 1);
         rows.push_back(la_read_row());
@@ -571,11 +567,11 @@ TEST(LineAssembly, CarryNeedsTheSameMargin) {
     LaSettings s = width(20);
     la_setup(s);
     la_begin_line();
-    la_put_margin(0);
+    la_put_margin(1, 0);  // line 1, unmarked
     LaCarry carry = la_save_carry();
     opt_status_column = 1;
     la_begin_line();
-    la_put_margin(0);
+    la_put_margin(1, 0);  // line 1, unmarked
     EXPECT_EQ(la_begin_row_from(carry), 1);
     la_append_byte('x', 0);
     la_finish_line(1, 1);
@@ -601,9 +597,9 @@ TEST(LineAssembly, ShiftAllDropsSequencesThatNoLongerMatter) {
         SCOPED_TRACE(c.input);
         la_setup(R);
         la_begin_line();
-        la_put_margin(0);
+        la_put_margin(1, 0);  // line 1, unmarked
         for (size_t i = 0; i < c.input.size(); ++i)
-            la_append_byte(static_cast<unsigned char>(c.input[i]), static_cast<FilePos>(i));
+            la_append_byte(static_cast<unsigned char>(c.input[i]), 0);
         la_shift_all();
         EXPECT_EQ(la_read_row().text, c.kept);
     }

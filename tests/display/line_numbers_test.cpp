@@ -12,16 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "core/keyboard.h"
+#include "terminal/keyboard.h"
 #include "display/line_numbers.h"
 #include "display/position_table.h"
 #include "display/scroll.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "support/run_jorp.h"
 #include "terminal/console.h"
 #include "support/modules.h"
+#include "terminal/repaint.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ class LineNumbersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_modules();
-        repaint_pending = 0;
+        repaint_done();
         cur_entry = filelist_insert("input", nullptr);
     }
     void TearDown() override {
@@ -228,7 +229,7 @@ TEST_F(LineNumbersTest, InterruptTurnsLineNumbersOff) {
         in_close();
         attach_file(mixed_lines(200));
         opt_line_numbers = c.setting;
-        repaint_pending = 0;
+        repaint_done();
         pending_events = PENDING_INTERRUPT;
         EXPECT_EQ(ln_find(5000), 0);
         EXPECT_EQ(opt_line_numbers, 0);

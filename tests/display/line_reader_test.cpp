@@ -5,6 +5,7 @@
 // memory and within work linear in its length; the raw-line readers and
 // the unread mark.
 #include "display/line_reader.h"
+#include "display/display_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,14 @@
 #include <vector>
 
 #include "commands/command_loop.h"
-#include "core/keyboard.h"
-#include "core/os_services.h"
-#include "core/startup.h"
-#include "display/charset.h"
+#include "terminal/keyboard.h"
+#include "base/os_services.h"
+#include "base/process.h"
+#include "text/charset.h"
 #include "display/line_assembly.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "search/search.h"
 #include "assemble.h"
 #include "support/run_jorp.h"
@@ -304,13 +305,13 @@ TEST_F(LineReaderTest, LongLineFoldsAndComesBackRowByRow) {
 TEST_F(LineReaderTest, ChoppedLineIsOneRowAndStopsQuitIfOneScreen) {
     open_text(repeat("abcdefghij", 250) + "\nnext\n");
     opt_chop_long_lines = 1;
-    opt_quit_if_one_screen = 1;
+    EXPECT_EQ(lr_chop_seen(), 0);
     EXPECT_EQ(lr_forward_row(0), 251);
     EXPECT_EQ(current_row(0).text, repeat("abcdefghij", 80));
-    EXPECT_EQ(opt_quit_if_one_screen, 0);
-    opt_quit_if_one_screen = 1;
+    EXPECT_EQ(lr_chop_seen(), 1);
+    lr_clear_chop_seen();
     EXPECT_EQ(lr_backward_row(251), 0);
-    EXPECT_EQ(opt_quit_if_one_screen, 0);
+    EXPECT_EQ(lr_chop_seen(), 1);
 }
 
 TEST_F(LineReaderTest, ShiftedRowsShowTheLineFromTheShift) {
@@ -612,6 +613,46 @@ TEST_F(LineReaderTest, UnreadMarkCoversTheLineTextOnly) {
     lr_mark_unread(10);
     EXPECT_EQ(unread_mark_start, 10);
     EXPECT_EQ(unread_mark_end, 15);
+}
+
+// A fake search for the hooks: bytes 6 to 9 ("wo\xc3\xa4") are a match.
+int highlights_6_to_10(FilePos start, FilePos end, int, int* found) {
+    int hit = start < 10 && (end == NO_POS || end > 6);
+    if (found != nullptr) *found = hit;
+    return hit;
+}
+
+// The row reader hands each byte's match to assembly: a character is in the
+// match colour when its first byte is, a UTF-8 character whole.
+TEST_F(LineReaderTest, MatchesFromSearchColourTheirCharacters) {
+    cs_select_named("utf-8", 1);
+    open_text("hello wo\xc3\xa4rld\n");
+    DisplayHooks hooks{};
+    hooks.range_is_highlighted = highlights_6_to_10;
+    display_set_hooks(hooks);
+    lr_forward_row(0);
+    Row row = current_row(0);
+    display_set_hooks(DisplayHooks{});
+    ASSERT_EQ(row.text, "hello wo\xc3\xa4rld");
+    std::string marked;
+    for (char a : row.attrs) marked += (static_cast<CharAttr>(a) & CA_MATCH) ? 'm' : '.';
+    EXPECT_EQ(marked, "......mmmm...");
+}
+
+// With -J the status column of every row of the unread line is marked, and
+// only there.
+TEST_F(LineReaderTest, StatusColumnMarksTheUnreadLine) {
+    open_text("one\ntwo\nthree\n");
+    opt_status_column = 1;
+    lr_mark_unread(4);
+    const FilePos starts[] = {0, 4, 8};
+    for (FilePos start : starts) {
+        SCOPED_TRACE(start);
+        lr_forward_row(start);
+        Row row = current_row(start);
+        ASSERT_FALSE(row.attrs.empty());
+        EXPECT_EQ((static_cast<CharAttr>(row.attrs[0]) & CA_MATCH) != 0, start == 4);
+    }
 }
 
 }  // namespace

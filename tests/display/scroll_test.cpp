@@ -4,18 +4,18 @@
 // end, the bell and the messages. What reaches descriptor 1 is fed to a
 // terminal emulator, whose rows the tests read.
 #include <fcntl.h>
-#include <vterm.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "commands/command_loop.h"
-#include "core/keyboard.h"
-#include "core/os_services.h"
-#include "core/startup.h"
-#include "display/charset.h"
+#include "terminal/keyboard.h"
+#include "base/os_services.h"
+#include "base/process.h"
+#include "text/charset.h"
 #include "display/jump.h"
 #include "display/line_assembly.h"
 #include "display/line_numbers.h"
@@ -25,13 +25,15 @@
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "options/option_handlers.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "search/search.h"
 #include "support/captured_fd.h"
 #include "support/run_jorp.h"
+#include "support/vterm_screen.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
 #include "support/modules.h"
+#include "terminal/repaint.h"
 
 namespace {
 
@@ -56,13 +58,13 @@ protected:
     void TearDown() override {
         in_close();
         while (FileEntry* e = filelist_next(nullptr)) filelist_remove(e);
-        vterm_free(vt_);
+        term_.reset();
     }
 
     // Every module and the terminal as at start, on the 100-line file; the
     // table-driven tests start each case with it.
     void fresh() {
-        if (vt_ != nullptr) TearDown();
+        if (term_ != nullptr) TearDown();
         reset_modules();
         screen_width = COLS;
         screen_height = ROWS;
@@ -72,10 +74,7 @@ protected:
         jump_target_line = 0;
         stdout_is_terminal = 1;
         display_started = 1;
-        vt_ = vterm_new(ROWS, COLS);
-        vterm_set_utf8(vt_, 1);
-        vt_screen_ = vterm_obtain_screen(vt_);
-        vterm_screen_reset(vt_screen_, 1);
+        term_ = std::make_unique<VtermScreen>(ROWS, COLS);
         std::string text;
         for (const std::string& l : lines(1, 100)) text += l + "\n";
         open_text(text);
@@ -93,7 +92,7 @@ protected:
     std::string output() {
         out_flush();
         std::string bytes = screen_.take();
-        vterm_input_write(vt_, bytes.data(), bytes.size());
+        term_->write(bytes);
         return bytes;
     }
 
@@ -101,14 +100,7 @@ protected:
     std::vector<std::string> rows() {
         output();
         std::vector<std::string> out;
-        for (int r = 0; r < ROWS - 1; r++) {
-            char buffer[4 * COLS + 1];
-            VTermRect rect = {r, r + 1, 0, COLS};
-            size_t n = vterm_screen_get_text(vt_screen_, buffer, sizeof buffer - 1, rect);
-            std::string row(buffer, n);
-            row.erase(row.find_last_not_of(' ') + 1);
-            out.push_back(row);
-        }
+        for (int r = 0; r < ROWS - 1; r++) out.push_back(term_->row(r));
         return out;
     }
 
@@ -127,8 +119,7 @@ protected:
     TempDir dir_;
     int files_ = 0;
     CapturedFd screen_{1};
-    VTerm* vt_ = nullptr;
-    VTermScreen* vt_screen_ = nullptr;
+    std::unique_ptr<VtermScreen> term_;
 };
 
 }  // namespace
@@ -371,7 +362,7 @@ TEST_F(ScrollTest, PrepareDisplayPaintsFirstScreenThenRepaintsWhenAsked) {
     output();
     prepare_display();
     EXPECT_EQ(output(), "") << "nothing to do";
-    repaint_pending = 1;
+    repaint_request(1);
     prepare_display();
     std::string bytes = output();
     EXPECT_GT(count_of(bytes, "\033[2J"), 0u) << "a repaint paints from the top";

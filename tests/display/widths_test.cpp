@@ -3,7 +3,6 @@
 // jorp's; the differences are listed in tools/unicode/README.md and are the
 // only ones allowed here.
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <cstdio>
 #include <fstream>
@@ -12,38 +11,19 @@
 #include <vector>
 
 #include "assemble.h"
+#include "support/vterm_screen.h"
 
 namespace {
 
-class Terminal {
+// A three-row terminal to measure in.
+class Terminal : public VtermScreen {
 public:
-    explicit Terminal(int columns) : vt_(vterm_new(3, columns)) {
-        vterm_set_utf8(vt_, 1);
-        vterm_screen_reset(vterm_obtain_screen(vt_), 1);
-        state_ = vterm_obtain_state(vt_);
-    }
-    ~Terminal() { vterm_free(vt_); }
-    Terminal(const Terminal&) = delete;
-    Terminal& operator=(const Terminal&) = delete;
+    explicit Terminal(int columns) : VtermScreen(3, columns) {}
 
-    // Clears the screen, writes bytes from the top left corner and returns
-    // where the cursor ends up.
-    VTermPos draw(const std::string& bytes) {
-        write("\x1b[H\x1b[2J" + bytes);
-        return cursor();
-    }
-    VTermPos cursor() {
-        VTermPos pos;
-        vterm_state_get_cursorpos(state_, &pos);
-        return pos;
-    }
-    void write(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-    int column() { return cursor().col; }
-    int row() { return cursor().row; }
-
-private:
-    VTerm* vt_;
-    VTermState* state_;
+    // Clears the screen and writes bytes from the top left corner.
+    void draw(const std::string& bytes) { write("\x1b[H\x1b[2J" + bytes); }
+    int column() { return cursor_col(); }
+    int row() { return cursor_row(); }
 };
 
 std::string without_newline(std::string text) {
@@ -175,7 +155,8 @@ TEST(Widths, EachCharacterTakesTheColumnsTheTerminalDraws) {
         SCOPED_TRACE(piece.name);
         LaRow row = la_assemble("." + piece.bytes);
         ASSERT_EQ(row.more, 0);
-        EXPECT_EQ(term.draw(without_newline(row.text)).col, row.columns);
+        term.draw(without_newline(row.text));
+        EXPECT_EQ(term.column(), row.columns);
     }
 }
 
@@ -191,10 +172,10 @@ TEST(Widths, FoldedRowsFillTheScreenWithoutOverflow) {
             SCOPED_TRACE(i);
             const LaRow& row = rows[i];
             ASSERT_LE(row.columns, columns);
-            VTermPos end = term.draw(without_newline(row.text));
+            term.draw(without_newline(row.text));
             if (row.columns < columns) {
-                EXPECT_EQ(end.row, 0);
-                EXPECT_EQ(end.col, row.columns);
+                EXPECT_EQ(term.row(), 0);
+                EXPECT_EQ(term.column(), row.columns);
             } else {
                 // A full row leaves the terminal waiting to wrap: the next
                 // character goes to the start of the next row.

@@ -69,20 +69,20 @@ TEST(Characters, WideAndCombiningCharactersAtTheEdge) {
     EXPECT_EQ(screen.cell(1, 2).text, "x");
 }
 
+// Overstruck text in the bold and underline colours (PC 11 and 9: bright
+// cyan and bright blue, on the terminal's own background, which may be
+// light), a control byte's form in standout.
 TEST(Characters, OverstrikeShowsBoldAndUnderline) {
     TempDir dir;
     std::string file = dir.write("text", "b\bbold _\bu_\bl\n\x01\n");
     PtyScreen screen(run_file(file));
-    expect_rows(screen, {"bold ul", "^A"});
-    CellAttrs bold = screen.cell(0, 0).attrs;
-    CellAttrs plain = screen.cell(0, 1).attrs;
-    CellAttrs underline = screen.cell(0, 5).attrs;
-    CellAttrs form = screen.cell(1, 0).attrs;
-    EXPECT_NE(bold, plain) << describe(bold);
-    EXPECT_NE(underline, plain) << describe(underline);
-    EXPECT_NE(underline, bold) << describe(underline);
-    EXPECT_NE(form, bold) << describe(form);
-    EXPECT_EQ(screen.cell(0, 6).attrs, underline);
+    ScreenGrid want;
+    want.rows = {"bold ul", "^A", ":"};
+    want.attrs = {"b    uu", "ss"};
+    want.legend = {{'b', CellAttrs{.fg = 14, .bg = PTY_DEFAULT}},
+                   {'u', CellAttrs{.fg = 12, .bg = PTY_DEFAULT}},
+                   {'s', CellAttrs{.fg = 15, .bg = 12}}};
+    EXPECT_TRUE(screen_is(screen, want));
 }
 
 TEST(Characters, CharacterSetVariables) {

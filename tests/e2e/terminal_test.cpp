@@ -30,14 +30,40 @@ class TerminalTest : public testing::Test {
     }
 };
 
-TEST_F(TerminalTest, QuitGivesTheTerminalBack) {
-    PtyScreen jorp(run_on({file}));
-    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
-    EXPECT_FALSE(jorp.canonical());
-    jorp.send("q");
-    EXPECT_EQ(jorp.wait_exit(), 0);
-    EXPECT_EQ(jorp.stty(), jorp.stty_at_start());
-    EXPECT_EQ(jorp.cursor_row(), 23);
+// Every way out gives the terminal back as it was found, with the cursor at
+// the start of the bottom row: q, SIGTERM, and a start that fails (there
+// the screen was never taken).
+TEST_F(TerminalTest, EveryWayOutGivesTheTerminalBack) {
+    struct Case {
+        const char* name;
+        bool missing_file;
+        int signal;  // 0: the q key
+        int status;
+    };
+    const Case cases[] = {
+        {"q", false, 0, 0},
+        {"SIGTERM", false, SIGTERM, 128 + SIGTERM},
+        {"failed start", true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyScreen jorp(run_on({c.missing_file ? dir.path() + "/no-such-file" : file}));
+        if (!c.missing_file) {
+            ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+            EXPECT_FALSE(jorp.canonical());
+            if (c.signal != 0) {
+                jorp.signal(c.signal);
+            } else {
+                jorp.send("q");
+            }
+        }
+        EXPECT_EQ(jorp.wait_exit(), c.status);
+        EXPECT_EQ(jorp.stty(), jorp.stty_at_start());
+        if (!c.missing_file) {
+            EXPECT_EQ(jorp.cursor_row(), 23);
+            EXPECT_EQ(jorp.cursor_col(), 0);
+        }
+    }
 }
 
 // A row that fills the width is followed by the next row at once (the
@@ -112,16 +138,6 @@ TEST_F(TerminalTest, FullRowsSurviveScrolling) {
     EXPECT_TRUE(screen_is(jorp, want));
 }
 
-TEST_F(TerminalTest, TerminateGivesTheTerminalBack) {
-    PtyScreen jorp(run_on({file}));
-    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
-    jorp.signal(SIGTERM);
-    EXPECT_EQ(jorp.wait_exit(), 128 + SIGTERM);
-    EXPECT_EQ(jorp.stty(), jorp.stty_at_start());
-    EXPECT_EQ(jorp.cursor_row(), 23);
-    EXPECT_EQ(jorp.cursor_col(), 0);
-}
-
 TEST_F(TerminalTest, HangupRestoresModesAndWritesNothing) {
     PtyScreen jorp(run_on({file}));
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
@@ -185,12 +201,6 @@ TEST_F(TerminalTest, ATerminalThatGoesAwayEndsALongRead) {
     EXPECT_EQ(jorp.wait_exit(), 128 + SIGHUP);
 }
 
-TEST_F(TerminalTest, FailedStartGivesTheTerminalBack) {
-    PtyScreen jorp(run_on({dir.path() + "/no-such-file"}));
-    EXPECT_EQ(jorp.wait_exit(), 1);
-    EXPECT_EQ(jorp.stty(), jorp.stty_at_start());
-}
-
 // "jorp -" typed at a shell: standard input is the keyboard itself, which
 // is refused like a file that cannot be opened.
 TEST_F(TerminalTest, StandardInputThatIsTheTerminalIsRefused) {
@@ -214,6 +224,7 @@ TEST_F(TerminalTest, KeysComeFromTheTerminalWhenInputIsAPipe) {
     run.stdin_command = "printf 'piped\\n'";
     PtyScreen jorp(run);
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    EXPECT_EQ(jorp.row(0), "piped") << jorp.dump();
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
     EXPECT_EQ(jorp.stty(), jorp.stty_at_start());

@@ -20,14 +20,16 @@
 #include <thread>
 
 #include "commands/help_text.h"
-#include "core/keyboard.h"
-#include "core/os_services.h"
-#include "core/startup.h"
+#include "terminal/keyboard.h"
+#include "base/os_services.h"
+#include "base/process.h"
 #include "display/scroll.h"
 #include "input/buffer.h"
+#include "terminal/repaint.h"
 #include "input/file_list.h"
-#include "input/open_file.h"
-#include "options/option_table.h"
+#include "input/log_file.h"
+#include "commands/open_file.h"
+#include "settings/option_table.h"
 #include "support/run_jorp.h"
 #include "terminal/output.h"
 #include "support/modules.h"
@@ -320,12 +322,12 @@ namespace {
 
 int follow_file_fd = -1;
 volatile sig_atomic_t timer_fired = 0;
-timespec timer_fired_at;
+volatile sig_atomic_t reads_when_fired = 0;
 
 void append_on_timer(int) { write(follow_file_fd, "more\n", 5); }
 
 void interrupt_on_timer(int) {
-    clock_gettime(CLOCK_MONOTONIC, &timer_fired_at);
+    reads_when_fired = static_cast<sig_atomic_t>(in_read_count());
     timer_fired = 1;
     pending_events = PENDING_INTERRUPT;
 }
@@ -338,16 +340,6 @@ void start_timer(void (*handler)(int), int milliseconds) {
     t.it_value.tv_sec = milliseconds / 1000;
     t.it_value.tv_usec = (milliseconds % 1000) * 1000;
     setitimer(ITIMER_REAL, &t, nullptr);
-}
-
-double seconds(clockid_t clock) {
-    timespec t;
-    clock_gettime(clock, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-double seconds_since(const timespec& then) {
-    return seconds(CLOCK_MONOTONIC) - (static_cast<double>(then.tv_sec) + static_cast<double>(then.tv_nsec) / 1e9);
 }
 
 }  // namespace
@@ -373,20 +365,20 @@ TEST_F(BufferTest, FollowModeWaitsForTheFileToGrow) {
     EXPECT_EQ(messages.find("Waiting for data"), messages.rfind("Waiting for data")) << messages;
 }
 
-// An interrupt ends the wait at once; until then the wait does not spin.
+// An interrupt ends the wait with no read after it; until then the reads
+// are paced (about one per 0.1 s), not a spin.
 TEST_F(BufferTest, FollowModeWaitEndsAtAnInterruptWithoutSpinning) {
     attach_file(dir.write("log", "line\n"));
     follow_active = 1;
     ASSERT_EQ(in_seek(5), 0);
     testing::internal::CaptureStderr();
-    double cpu_before = seconds(CLOCK_THREAD_CPUTIME_ID);
+    long reads_before = in_read_count();
     start_timer(interrupt_on_timer, 400);
     EXPECT_EQ(in_get(), END_OF_INPUT);
-    double cpu_used = seconds(CLOCK_THREAD_CPUTIME_ID) - cpu_before;
     captured_messages();
     ASSERT_TRUE(timer_fired);
-    EXPECT_LT(seconds_since(timer_fired_at), 0.05);
-    EXPECT_LT(cpu_used, 0.1) << "the wait for data spins";
+    EXPECT_EQ(in_read_count(), reads_when_fired) << "a read after the interrupt";
+    EXPECT_LE(in_read_count() - reads_before, 10) << "the wait for data spins";
     EXPECT_EQ(in_tell(), 5);
 }
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "core/startup.h"
-#include "display/charset.h"
+#include "base/process.h"
+#include "text/charset.h"
 #include "input/file_list.h"
 #include "input/file_names.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "support/run_jorp.h"
 #include "support/modules.h"
 

@@ -8,14 +8,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/keyboard.h"
-#include "core/startup.h"
+#include "terminal/keyboard.h"
+#include "base/process.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "input/file_names.h"
-#include "input/open_file.h"
+#include "commands/open_file.h"
 #include "input/preprocessor.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "support/run_jorp.h"
 #include "support/modules.h"
 

@@ -1,10 +1,18 @@
 // Every module's init, in the order start-up wires them.
 #include "support/modules.h"
 
-#include "core/keyboard.h"
-#include "core/os_services.h"
-#include "core/startup.h"
-#include "display/charset.h"
+#include "commands/cmdline.h"
+#include "commands/history.h"
+#include "commands/key_tables.h"
+
+#include "app/startup.h"
+
+#include "terminal/keyboard.h"
+#include "base/os_services.h"
+#include "base/environment.h"
+#include "base/process.h"
+#include "text/charset.h"
+#include "text/escape_chars.h"
 #include "display/line_assembly.h"
 #include "display/line_numbers.h"
 #include "display/line_reader.h"
@@ -13,28 +21,47 @@
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "input/file_names.h"
-#include "input/open_file.h"
-#include "options/option_table.h"
+#include "input/log_file.h"
+#include "commands/open_file.h"
+#include "settings/option_table.h"
 #include "search/search.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
 
 void reset_modules() {
-    startup_init();
-    out_init();
-    con_init();
-    kbd_init();
+    // The state that jorp starts with as static initial values.
+    process_init();
+    env_init();
     os_init();
+    out_init();
+    kbd_init();
     filelist_init();
     names_init();
     in_init();
+    log_init();
     open_init();
-    opt_table_init();
-    cs_init();
-    cs_select_named("ascii", 1);
-    la_init();
+    pt_init();
     lr_init();
     ln_init();
     sc_init();
+    history_init();
+    cmdline_init();
+    // Then what start-up does, in its order (the terminal left alone).
+    startup_register_hooks();
+    con_init();
+    keytab_init();
+    cs_init();
+    cs_select_named("ascii", 1);
+    esc_init();
+    la_init();
+    opt_table_init();
     search_state_reset();
+}
+
+void reset_modules_on_screen(int height, int width) {
+    reset_modules();
+    stdout_is_terminal = 1;
+    display_started = 1;
+    screen_height = height;
+    screen_width = width;
 }

@@ -13,7 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
-#include <vterm.h>
 
 #include <chrono>
 #include <cstdio>
@@ -47,32 +46,6 @@ std::vector<char*> c_strings(std::vector<std::string>& strings) {
     return out;
 }
 
-void append_utf8(std::string* out, uint32_t c) {
-    if (c < 0x80) {
-        out->push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out->push_back(static_cast<char>(0xc0 | (c >> 6)));
-        out->push_back(static_cast<char>(0x80 | (c & 0x3f)));
-    } else if (c < 0x10000) {
-        out->push_back(static_cast<char>(0xe0 | (c >> 12)));
-        out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
-        out->push_back(static_cast<char>(0x80 | (c & 0x3f)));
-    } else {
-        out->push_back(static_cast<char>(0xf0 | (c >> 18)));
-        out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3f)));
-        out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
-        out->push_back(static_cast<char>(0x80 | (c & 0x3f)));
-    }
-}
-
-int color_of(const VTermColor& c, bool foreground) {
-    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) {
-        return PTY_DEFAULT;
-    }
-    if (VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx < 16) return c.indexed.idx;
-    return PTY_OTHER;
-}
-
 // `stty -a` with the terminal as its standard input.
 std::string run_stty(int slave) {
     int fds[2];
@@ -100,42 +73,18 @@ std::string run_stty(int slave) {
 
 } // namespace
 
-struct PtyCallbacks {
-    static int bell(void* user) {
-        static_cast<PtyScreen*>(user)->bells_++;
-        return 1;
-    }
-    static int settermprop(VTermProp prop, VTermValue* val, void* user) {
-        auto* self = static_cast<PtyScreen*>(user);
-        if (prop == VTERM_PROP_REVERSE) {
-            if (val->boolean && !self->reverse_video_) self->flashes_++;
-            self->reverse_video_ = val->boolean;
-        }
-        return 1;
-    }
-    static void output(const char* bytes, size_t len, void* user) {
-        auto* self = static_cast<PtyScreen*>(user);
-        if (self->master_ >= 0 && write(self->master_, bytes, len) < 0) return;
-    }
-};
+static bool names_utf8(const std::string& lang) {
+    return lang.find("UTF-8") != std::string::npos || lang.find("utf8") != std::string::npos ||
+           lang.find("utf-8") != std::string::npos || lang.find("UTF8") != std::string::npos;
+}
 
-static const VTermScreenCallbacks PTY_SCREEN_CALLBACKS = {
-    nullptr, nullptr, nullptr, PtyCallbacks::settermprop, PtyCallbacks::bell,
-    nullptr, nullptr, nullptr,
-};
-
-PtyScreen::PtyScreen(const PtyRun& run) : rows_(run.rows), cols_(run.cols) {
+PtyScreen::PtyScreen(const PtyRun& run)
+    : rows_(run.rows), cols_(run.cols), term_(run.rows, run.cols, names_utf8(run.lang)) {
     char home_template[] = "/tmp/jorp-home-XXXXXX";
     if (mkdtemp(home_template)) home_ = home_template;
-    bool utf8 =
-        run.lang.find("UTF-8") != std::string::npos || run.lang.find("utf8") != std::string::npos ||
-        run.lang.find("utf-8") != std::string::npos || run.lang.find("UTF8") != std::string::npos;
-    vt_ = vterm_new(rows_, cols_);
-    vterm_set_utf8(vt_, utf8);
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_set_callbacks(screen_, &PTY_SCREEN_CALLBACKS, this);
-    vterm_screen_reset(screen_, 1);
-    vterm_output_set_callback(vt_, PtyCallbacks::output, this);
+    term_.set_answer([this](const char* bytes, size_t len) {
+        if (master_ >= 0 && write(master_, bytes, len) < 0) return;
+    });
 
     struct winsize size = {};
     size.ws_row = static_cast<unsigned short>(run.reports_size ? rows_ : 0);
@@ -187,7 +136,6 @@ PtyScreen::~PtyScreen() {
     }
     if (master_ >= 0) close(master_);
     if (slave_ >= 0) close(slave_);
-    if (vt_) vterm_free(vt_);
     if (!home_.empty()) {
         std::string command = "rm -rf '" + home_ + "'";
         if (system(command.c_str()) != 0) return;
@@ -251,7 +199,7 @@ bool PtyScreen::pump(int timeout_ms) {
     char buf[4096];
     ssize_t n;
     while ((n = read(master_, buf, sizeof buf)) > 0) {
-        vterm_input_write(vt_, buf, static_cast<size_t>(n));
+        term_.write(buf, static_cast<size_t>(n));
         any = true;
     }
     return any;
@@ -372,55 +320,11 @@ int PtyScreen::wait_exit(int timeout_ms) {
     }
 }
 
-Cell PtyScreen::cell(int r, int c) const {
-    VTermScreenCell vc;
-    Cell out;
-    if (!vterm_screen_get_cell(screen_, VTermPos{r, c}, &vc)) return out;
-    if (vc.chars[0] == 0) {
-        out.text = " ";
-    } else if (vc.chars[0] != static_cast<uint32_t>(-1)) {
-        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && vc.chars[i]; i++) {
-            append_utf8(&out.text, vc.chars[i]);
-        }
-    }
-    out.attrs.fg = color_of(vc.fg, true);
-    out.attrs.bg = color_of(vc.bg, false);
-    out.attrs.bold = vc.attrs.bold;
-    out.attrs.underline = vc.attrs.underline != 0;
-    out.attrs.reverse = vc.attrs.reverse;
-    out.attrs.blink = vc.attrs.blink;
-    return out;
-}
-
-std::string PtyScreen::row(int r) const {
-    std::string text;
-    for (int c = 0; c < cols_;) {
-        VTermScreenCell vc;
-        vterm_screen_get_cell(screen_, VTermPos{r, c}, &vc);
-        text += cell(r, c).text;
-        c += vc.width > 0 ? vc.width : 1;
-    }
-    size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? "" : text.substr(0, end + 1);
-}
-
 bool PtyScreen::contains(const std::string& text) const {
     for (int r = 0; r < rows_; r++) {
         if (row(r).find(text) != std::string::npos) return true;
     }
     return false;
-}
-
-int PtyScreen::cursor_row() const {
-    VTermPos pos;
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    return pos.row;
-}
-
-int PtyScreen::cursor_col() const {
-    VTermPos pos;
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    return pos.col;
 }
 
 std::string PtyScreen::stty() const {

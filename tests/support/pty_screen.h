@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/vterm_screen.h"
+
 struct PtyRun {
     std::vector<std::string> args; // after argv[0]
     std::vector<std::string> env;  // NAME=value, added to a clean environment
@@ -30,28 +32,6 @@ struct PtyRun {
     std::string stdin_command;
     std::string program = JORP_BINARY;
     std::string cwd; // empty: the test's own
-};
-
-// A cell colour: the terminal's palette index 0..15 (ANSI order: 1 red,
-// 4 blue, 9..15 the bright ones), the terminal's default colour, or a
-// colour outside the palette.
-constexpr int PTY_DEFAULT = -1;
-constexpr int PTY_OTHER = -2;
-
-struct CellAttrs {
-    int fg = PTY_DEFAULT;
-    int bg = PTY_DEFAULT;
-    bool bold = false;
-    bool underline = false;
-    bool reverse = false;
-    bool blink = false;
-    bool operator==(const CellAttrs&) const = default;
-};
-std::string describe(const CellAttrs& a);
-
-struct Cell {
-    std::string text; // UTF-8; empty for the right half of a wide character
-    CellAttrs attrs;
 };
 
 class PtyScreen {
@@ -95,14 +75,14 @@ class PtyScreen {
     int wait_exit(int timeout_ms = 5000);
     bool exited() const { return status_ >= 0; }
 
-    std::string row(int r) const; // trailing blanks removed
-    Cell cell(int r, int c) const;
+    std::string row(int r) const { return term_.row(r); } // trailing blanks removed
+    Cell cell(int r, int c) const { return term_.cell(r, c); }
     bool contains(const std::string& text) const;
-    int cursor_row() const;
-    int cursor_col() const;
-    int bells() const { return bells_; }
-    int flashes() const { return flashes_; }
-    bool reverse_video() const { return reverse_video_; }
+    int cursor_row() const { return term_.cursor_row(); }
+    int cursor_col() const { return term_.cursor_col(); }
+    int bells() const { return term_.bells(); }
+    int flashes() const { return term_.flashes(); }
+    bool reverse_video() const { return term_.reverse_video(); }
 
     // `stty -a` of the terminal now, and as it was before the program
     // started.
@@ -126,11 +106,7 @@ class PtyScreen {
     int status_ = -1;
     std::string home_;
     std::string stty_at_start_;
-    struct VTerm* vt_ = nullptr;
-    struct VTermScreen* screen_ = nullptr;
-    int bells_ = 0, flashes_ = 0;
-    bool reverse_video_ = false;
-    friend struct PtyCallbacks;
+    VtermScreen term_;
 };
 
 // What a process has read so far (rchar of /proc/PID/io), in bytes, and

@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 
-#include "core/startup.h"
-#include "display/charset.h"
-#include "options/option_table.h"
+#include "base/process.h"
+#include "text/charset.h"
+#include "settings/option_table.h"
 #include "support/captured_fd.h"
 #include "terminal/output.h"
 #include "support/modules.h"

@@ -7,14 +7,15 @@
 
 #include <climits>
 
-#include "core/keyboard.h"
-#include "core/startup.h"
-#include "display/charset.h"
+#include "terminal/keyboard.h"
+#include "base/process.h"
+#include "text/charset.h"
 #include "display/line_assembly.h"
 #include "display/scroll.h"
-#include "options/option_table.h"
+#include "settings/option_table.h"
 #include "support/captured_fd.h"
 #include "terminal/console.h"
+#include "terminal/repaint.h"
 
 namespace {
 
@@ -199,27 +200,19 @@ TEST_F(OutputTest, OutsideTextCannotDriveTheTerminal) {
     }
 }
 
-// One row as line assembly leaves it: "a", an overstruck (bold) "b", "c".
-void assemble_row() {
-    la_begin_line();
-    la_put_margin(0);
-    FilePos pos = 0;
-    for (unsigned char c : std::string("ab\bbc"))
-        la_append_byte(c, pos++);
-    la_finish_line(1, 1);
-}
+// One finished row: "a", a bold "b" (an overstruck one), "c", the line end.
+const unsigned char ROW_BYTES[] = "abc\n";
+const CharAttr ROW_ATTRS[] = {0, CA_BOLD, 0, 0};
 
 TEST_F(OutputTest, RowCellsInTheirColours) {
-    assemble_row();
-    out_line();
+    out_line(ROW_BYTES, ROW_ATTRS);
     EXPECT_EQ(screen.take(), "a" + NORMAL + BOLD_PAIR + "b" + NORMAL + "c\r\n" + NORMAL);
 }
 
 TEST_F(OutputTest, RowIsNotWrittenWhileAnInterruptIsPending) {
-    assemble_row();
-    repaint_pending = 0;
+    repaint_done();
     pending_events = PENDING_INTERRUPT;
-    out_line();
+    out_line(ROW_BYTES, ROW_ATTRS);
     out_flush();
     EXPECT_EQ(screen.take(), "");
     EXPECT_EQ(repaint_pending, 1);

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes jorp's Unicode range tables (display/unicode_tables.cpp) from the
+"""Writes jorp's Unicode range tables (text/unicode_tables.cpp) from the
 Unicode Character Database that Debian's unicode-data package installs.
 
-    python3 tools/unicode/gen_tables.py [UCD_DIR] > display/unicode_tables.cpp
+    python3 tools/unicode/gen_tables.py [UCD_DIR] > text/unicode_tables.cpp
 
 UCD_DIR defaults to /usr/share/unicode. See README.md for the rules.
 """
@@ -124,7 +124,7 @@ def main():
     print("// TAB, LF, CR, ESC), Cn, Cs, Co, Zl, Zp, Cf (but the soft hyphen "
           "and the")
     print("// prepended concatenation marks) and everything past U+10FFFF.")
-    print('#include "display/charset.h"\n')
+    print('#include "text/charset.h"\n')
     emit("WIDE_RANGES", wide)
     emit("COMPOSING_RANGES", composing)
     emit("UNPRINTABLE_RANGES", unprint)

@@ -1,0 +1,212 @@
+// Start-up in its fixed order. It registers the hooks through which lower
+// layers reach upper ones, and the exit's work, before anything can fail;
+// then it decides once whether jorp pages (standard output a terminal) or
+// copies its input like cat.
+#include "app/startup.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "commands/command_loop.h"
+#include "commands/help_text.h"
+#include "commands/history.h"
+#include "commands/key_tables.h"
+#include "base/environment.h"
+#include "base/os_services.h"
+#include "base/process.h"
+#include "commands/prompt.h"
+#include "terminal/keyboard.h"
+#include "text/charset.h"
+#include "text/escape_chars.h"
+#include "display/display_hooks.h"
+#include "display/line_assembly.h"
+#include "display/position_table.h"
+#include "display/scroll.h"
+#include "input/buffer.h"
+#include "input/file_list.h"
+#include "input/file_names.h"
+#include "commands/open_file.h"
+#include "navigation/marks.h"
+#include "navigation/tags.h"
+#include "options/option_handlers.h"
+#include "options/option_parse.h"
+#include "settings/option_table.h"
+#include "search/search.h"
+#include "terminal/console.h"
+#include "terminal/output.h"
+
+std::string startup_invoked_name(const char* argv0) {
+    const char* slash = std::strrchr(argv0, '/');
+    std::string name = slash ? slash + 1 : argv0;
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.erase(dot);
+    return name;
+}
+
+// A child or a message must never land in a file jorp opened itself, so
+// descriptors 0-2 are made valid before anything is opened.
+static void startup_standard_descriptors() {
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) != -1) continue;
+        int opened = open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+}
+
+static bool startup_is_set(const char* value) { return value != nullptr && *value != 0; }
+
+static void startup_read_options_variable() {
+    const char* value = env_var_value(more_mode ? "MORE" : "JORP");
+    if (value != nullptr) opt_scan(std::string(value).c_str());
+}
+
+// Returns the index of the first file name in argv.
+static int startup_command_line_options(int argc, char** argv) {
+    int i = 1;
+    for (; i < argc; i++) {
+        const char* arg = argv[i];
+        bool option = (arg[0] == '+' || arg[0] == '-') && arg[1] != 0;
+        if (!option && !opt_pending()) break;
+        if (std::strcmp(arg, "--") == 0) return i + 1;
+        opt_scan(arg);
+    }
+    return i;
+}
+
+static void startup_choose_editor() {
+    const char* visual = env_var_value("VISUAL");
+    const char* editor = env_var_value("EDITOR");
+    const char* edit_prompt = env_var_value("JORPEDIT");
+    editor_command = startup_is_set(visual) ? visual : startup_is_set(editor) ? editor : "vi";
+    if (startup_is_set(edit_prompt)) {
+        editor_prompt = edit_prompt;
+    } else {
+        editor_prompt = strcasecmp(editor_command.c_str(), "edit") == 0 ? "%E %f" : "%E ?lm+%lm. %f";
+    }
+}
+
+static void startup_build_file_list(int first, int argc, char** argv) {
+    FileEntry* last = nullptr;
+    if (help_at_start) last = filelist_insert(HELP_FILE_NAME, nullptr);
+    for (int i = first; i < argc; i++) {
+        std::string quoted;
+        if (!quote_for_shell(argv[i], &quoted)) quoted = argv[i];
+        last = filelist_insert(quoted.c_str(), last);
+    }
+}
+
+[[noreturn]] static void startup_pass_through_copy() {
+    int status = 0;
+    if (filelist_count() == 0) {
+        if (open_standard_input() == 0) status = copy_to_output();
+        quit_program(status);
+    }
+    // Like cat: a file that could not be opened or read was reported, the
+    // others were copied, and the status then says that something failed.
+    if (open_first_file() != 0) quit_program(error_count > 0 ? 1 : 0);
+    do {
+        if (copy_to_output() != 0) quit_program(1);
+    } while (open_next_file(1) == 0);
+    quit_program(error_count > 0 ? 1 : 0);
+}
+
+static void startup_first_input() {
+    if (tags_start_requested()) {
+        if (filelist_count() != 0) {
+            report_error("No filenames allowed with -t option");
+            quit_program(1);
+        }
+        tags_lookup(start_tag.empty() ? nullptr : start_tag.c_str());
+        if (tag_open_file() != 0) quit_program(1);
+        FilePos pos = tag_locate();
+        if (pos == NO_POS) quit_program(1);
+        initial_anchor = ScreenAnchor{pos, jump_target_line};
+    } else if (filelist_count() != 0) {
+        if (open_first_file() != 0) quit_program(1);
+    } else if (open_standard_input() != 0) {
+        quit_program(1);
+    }
+}
+
+// -e at the end of a file: on to the next one, or the end of jorp.
+static void startup_end_of_file() {
+    if (open_next_file(1) != 0) quit_program(0);
+}
+
+// The exit's work above the process layer: the current file closed (its
+// log finished, its preprocessor cleaned up) and the history saved.
+static void startup_close_work() {
+    open_entry(nullptr);
+    history_save();
+}
+
+// The terminal back as it was found: cursor on the bottom row, colours
+// reset, output flushed, normal mode.
+static void startup_give_back() {
+    if (display_started && stdout_is_terminal) con_clear_bottom();
+    con_close();
+    out_flush();
+    kbd_raw_mode(0);
+}
+
+static void startup_report_error(const char* message) { report_error("%s", {message}); }
+
+void startup_register_hooks() {
+    process_set_exit_hooks(startup_close_work, startup_give_back);
+    process_set_error_hook(startup_report_error);
+    os_set_before_wait(out_flush);
+    opt_register_handlers();
+    out_set_before_message(sc_run_deferred);
+    in_set_help_text(help_text, help_text_length);
+    in_set_wait_text(prompt_wait_text);
+    filelist_set_removal_hook(marks_forget_entry);
+    sc_set_end_hook(startup_end_of_file);
+    display_set_hooks(DisplayHooks{filter_active, hilite_precompute, range_is_highlighted,
+                                   line_hidden_by_filter, hilite_redraw_screen, mark_set_last});
+}
+
+void startup_main(int argc, char** argv) {
+    startup_standard_descriptors();
+    std::set_new_handler(process_out_of_memory);
+    startup_register_hooks();
+    invoked_name = startup_invoked_name(argc > 0 ? argv[0] : "jorp");
+    secure_mode = startup_is_set(env_var_value("JORPSECURE"));
+    stdout_is_terminal = isatty(1);
+    con_setup();
+    pt_resize();
+    keytab_init();
+    cs_startup();
+    esc_init();
+    la_init();
+    history_load();
+    opt_table_init();
+    search_state_reset();
+    if (invoked_name == "more") more_mode = 1;
+    prompt_init();
+    startup_read_options_variable();
+    int first_file = startup_command_line_options(argc, argv);
+    if (opt_pending()) {
+        opt_report_pending();
+        quit_program(0);
+    }
+    if (more_mode && opt_eof_quit_mode() != 0) opt_quit_if_one_screen = 1;
+    startup_choose_editor();
+    startup_build_file_list(first_file, argc, argv);
+    if (!stdout_is_terminal) startup_pass_through_copy();
+    marks_clear();
+    kbd_open();
+    kbd_raw_mode(1);
+    signals_install(1);
+    startup_first_input();
+    con_open();
+    command_loop();
+    quit_program(0);
+}
