@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,16 @@ TEST(EndlessInputTest, TheZeroDeviceAsStandardInput) {
     expect_waits_after_first_screen(jorp);
 }
 
-}  // namespace
+// A screen of a few rows, the tilde rows after them and the prompt.
+ScreenGrid short_screen(std::vector<std::string> rows) {
+    ScreenGrid g;
+    g.rows = std::move(rows);
+    g.rows.resize(23, "~");
+    g.rows.push_back(":");
+    g.cursor_row = 23;
+    g.cursor_col = 1;
+    return g;
+}
 
 // A pipe that pauses in the middle of a line: Ctrl-C shows the bytes read
 // so far as the last line and gives the keyboard back; the line is
@@ -74,10 +84,7 @@ TEST(EndlessInputTest, APipePausedMidLineKeepsTheKeyboard) {
                          "'; exec sleep 600"));
     ASSERT_TRUE(jorp.wait_for_text("line2")) << jorp.dump();
     jorp.send("\003");
-    ScreenGrid shown;
-    shown.rows = {"line1", "line2", "abc"};
-    shown.rows.resize(23, "~");
-    shown.rows.push_back(":");
+    ScreenGrid shown = short_screen({"line1", "line2", "abc"});
     EXPECT_TRUE(screen_is(jorp, shown));
     for (const char* key : {"g", "b", "k"}) {
         SCOPED_TRACE(key);
@@ -92,11 +99,7 @@ TEST(EndlessInputTest, APipePausedMidLineKeepsTheKeyboard) {
     }
     ASSERT_TRUE(jorp.wait_for([&] { return access(sent.c_str(), F_OK) == 0; }));
     jorp.send("r");
-    ScreenGrid completed;
-    completed.rows = {"line1", "line2", "abcdef", "line4"};
-    completed.rows.resize(23, "~");
-    completed.rows.push_back(":");
-    EXPECT_TRUE(screen_is(jorp, completed));
+    EXPECT_TRUE(screen_is(jorp, short_screen({"line1", "line2", "abcdef", "line4"})));
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
@@ -107,12 +110,7 @@ TEST(EndlessInputTest, CtrlCOnAPausedPipeLeavesOnePrompt) {
     PtyScreen jorp(piped("seq 3; exec sleep 600"));
     ASSERT_TRUE(jorp.wait_for_text("3")) << jorp.dump();
     jorp.send("\003");
-    ScreenGrid shown;
-    shown.rows = {"1", "2", "3"};
-    shown.rows.resize(23, "~");
-    shown.rows.push_back(":");
-    shown.cursor_row = 23;
-    shown.cursor_col = 1;
+    ScreenGrid shown = short_screen({"1", "2", "3"});
     EXPECT_TRUE(screen_is(jorp, shown));
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     jorp.send("k");
@@ -148,3 +146,5 @@ TEST(EndlessInputTest, CtrlCDuringTheReadToTheEndGivesTheKeyboardBack) {
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
+
+}  // namespace
