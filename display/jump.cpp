@@ -135,9 +135,12 @@ void jp_jump_line(LineNo n) {
 
 // Shows the last screenful that ends at end.
 static void jp_show_end(FilePos end) {
+    FilePos p = lr_backward_row(end);
+    // Ctrl-C while the last rows were looked for (the last line may be
+    // very long): the screen stays the one the jump started from.
+    if (p == NO_POS && abort_pending()) return;
     dh_mark_set_last();
     pt_clear();
-    FilePos p = lr_backward_row(end);
     if (p == NO_POS) {
         jp_jump_to(0, screen_height - 1);
         return;

@@ -319,6 +319,36 @@ TEST_F(PagingTest, InterruptStopsReadingAPipeToItsEnd) {
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
 
+// G on a file whose last line is 50 MB long, broken off by Ctrl-C while
+// its last rows are looked for: a whole screen stays (the one G started
+// from, or one at the point reached), and every movement works from it.
+TEST_F(PagingTest, InterruptedJumpToTheEndLeavesAWholeScreen) {
+    std::string path = dir.path() + "/long-last-line.txt";
+    {
+        std::ofstream out(path);
+        out << numbered_lines(1, 30) << std::string(50 << 20, 'x') << "\n";
+    }
+    PtyScreen jorp(run_on(path));
+    ASSERT_TRUE(rows_are(jorp, grid(numbered_rows(1, 23))));
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    long long before = process_read_bytes(jorp.pid());
+    jorp.send("G");
+    ASSERT_TRUE(jorp.wait_for([&] { return process_read_bytes(jorp.pid()) > before + (8 << 20); }));
+    jorp.send("\x03");
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    for (int r = 0; r < 23; r++) {
+        EXPECT_NE(jorp.row(r), "~") << jorp.dump();
+        EXPECT_NE(jorp.row(r), "") << jorp.dump();
+    }
+    jorp.send("g");
+    EXPECT_TRUE(rows_are(jorp, grid(numbered_rows(1, 23))));
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    jorp.send("j");
+    EXPECT_TRUE(rows_are(jorp, grid(numbered_rows(2, 24))));
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
 // A huge file that is mostly a hole: counting its lines takes long enough
 // for the notice, and Ctrl-C then turns line numbers off.
 TEST_F(PagingTest, InterruptWhileCountingTurnsLineNumbersOff) {
