@@ -15,6 +15,7 @@
 #include "commands/command_loop.h"
 #include "commands/help_text.h"
 #include "commands/history.h"
+#include "commands/key_file.h"
 #include "commands/key_tables.h"
 #include "base/environment.h"
 #include "base/os_services.h"
@@ -36,7 +37,10 @@
 #include "options/option_handlers.h"
 #include "options/option_parse.h"
 #include "settings/option_table.h"
+#include "search/filter.h"
+#include "search/hilite.h"
 #include "search/search.h"
+#include "search/search_run.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
 
@@ -64,8 +68,7 @@ static void startup_standard_descriptors() {
 static bool startup_is_set(const char* value) { return value != nullptr && *value != 0; }
 
 static void startup_read_options_variable() {
-    const char* value = env_var_value(more_mode ? "MORE" : "JORP");
-    if (value != nullptr) opt_scan(std::string(value).c_str());
+    opt_scan(env_var_value(more_mode ? "MORE" : "JORP"));
 }
 
 // Returns the index of the first file name in argv.
@@ -157,13 +160,32 @@ static void startup_give_back() {
     kbd_raw_mode(0);
 }
 
+// The option handlers sit below the prompts, the key files and the file
+// switching, and reach them through these hooks.
+static void startup_wire_options() {
+    OptionHooks hooks;
+    hooks.prompt_template = prompt_template_slot;
+    hooks.read_key_file = keyfile_read;
+    hooks.hold_current = hold_current;
+    hooks.recover_after_failure = recover_after_failure;
+    hooks.release_entry = release_entry;
+    opt_set_hooks(hooks);
+    opt_register_handlers();
+}
+
 static void startup_report_error(const char* message) { report_error("%s", {message}); }
+
+// The pattern a repeated search falls back on: the newest line of the
+// search history, which a search command has selected.
+static const char* startup_newest_search() {
+    return history_selected() == search_history ? history_newest() : nullptr;
+}
 
 void startup_register_hooks() {
     process_set_exit_hooks(startup_close_work, startup_give_back);
     process_set_error_hook(startup_report_error);
     os_set_before_wait(out_flush);
-    opt_register_handlers();
+    startup_wire_options();
     out_set_before_message(sc_run_deferred);
     in_set_help_text(help_text, help_text_length);
     in_set_wait_text(prompt_wait_text);
@@ -171,6 +193,7 @@ void startup_register_hooks() {
     sc_set_end_hook(startup_end_of_file);
     display_set_hooks(DisplayHooks{filter_active, hilite_precompute, range_is_highlighted,
                                    line_hidden_by_filter, hilite_redraw_screen, mark_set_last});
+    search_set_history_hook(startup_newest_search);
 }
 
 void startup_main(int argc, char** argv) {

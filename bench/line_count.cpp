@@ -1,41 +1,26 @@
 // Counting the lines of a whole file: the time ln_find takes for the end of
 // the file given, with a cold line-number cache and the default buffers.
 //   line_count FILE  ->  "lines N  seconds S  MB/s R"
-#include <fcntl.h>
-
 #include <chrono>
 #include <cstdio>
 
-#include "terminal/keyboard.h"
+#include "bench_input.h"
 #include "display/line_numbers.h"
 #include "input/buffer.h"
-#include "input/file_list.h"
-#include "settings/option_table.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: line_count FILE\n");
         return 2;
     }
-    filelist_init();
-    in_init();
-    kbd_init();
-    opt_table_init();
-    ln_init();
-    cur_entry = filelist_insert(argv[1], nullptr);
-    int fd = open(argv[1], O_RDONLY);
-    if (fd < 0) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    in_attach(fd, IN_SEEKABLE);
-    FilePos length = in_length();
+    FilePos length = bench_open_input(argv[1]);
+    if (length == NO_POS) return 1;
     auto start = std::chrono::steady_clock::now();
     LineNo line = ln_find(length);
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     // The end of a file that ends with a newline starts the line after the last.
-    std::printf("lines %lld  seconds %.3f  MB/s %.0f\n", static_cast<long long>(line - 1), took.count(),
-                static_cast<double>(length) / 1e6 / took.count());
+    std::printf("lines %lld  seconds %.3f  MB/s %.0f\n", static_cast<long long>(line - 1),
+                took.count(), static_cast<double>(length) / 1e6 / took.count());
     in_close();
     return 0;
 }

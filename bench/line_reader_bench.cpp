@@ -20,6 +20,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench_input.h"
 #include "commands/command_loop.h"
 #include "terminal/keyboard.h"
 #include "text/charset.h"
@@ -64,22 +65,7 @@ static int bench_make_long_line(const std::string& path) {
     return std::fclose(f) != 0;
 }
 
-static FilePos bench_open(const std::string& path) {
-    filelist_init();
-    in_init();
-    kbd_init();
-    opt_table_init();
-    cs_init();
-    cs_select_named("ascii", 1);
-    la_init();
-    lr_init();
-    screen_width = 80;
-    screen_height = 25;
-    horiz_shift = 0;
-    cur_entry = filelist_insert(path.c_str(), nullptr);
-    in_attach(open(path.c_str(), O_RDONLY), IN_SEEKABLE);
-    return in_length();
-}
+static FilePos bench_open(const std::string& path) { return bench_open_input(path.c_str()); }
 
 // Steps from one end of the file to the other, once, counting the steps.
 template <typename Step>

@@ -8,18 +8,12 @@
 #    the key G, in an 80x24 pseudo-terminal (bench/screen_timing.cpp), best
 #    of 5; the aim is 50 ms for each.
 #   bench/paging.sh [size-in-MiB]            (default 1024)
-# BUILD_DIR (default build-bench) is configured with -DJORP_BENCH=ON; a new
-# one is made Release without tests.
+# BUILD_DIR: see bench/common.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 size_mib="${1:-1024}"
-build="${BUILD_DIR:-build-bench}"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DJORP_TESTS=OFF -DJORP_BENCH=ON >/dev/null
-else
-  cmake -S . -B "$build" -DJORP_BENCH=ON >/dev/null
-fi
-cmake --build "$build" -j"$(nproc)" --target jorp line_count screen_timing >/dev/null
+. bench/common.sh
+bench_build jorp line_count screen_timing
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 big="$work/big.txt"
@@ -48,21 +42,9 @@ cat "$big" >/dev/null
 bytes=$(stat -c %s "$big")
 echo "file: $bytes bytes, $last lines"
 
-best_ms() {  # best wall time of 5 runs of a command, in ms
-  local best=""
-  for _ in 1 2 3 4 5; do
-    local start end ms
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    ms=$(( (end - start) / 1000000 ))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-  done
-  echo "$best"
-}
 
-wc_ms=$(best_ms wc -l "$big")
-count_ms=$(best_ms "$build/bench/line_count" "$big")
+wc_ms=$(best_ms 5 wc -l "$big")
+count_ms=$(best_ms 5 "$build/bench/line_count" "$big")
 echo "line count: wc -l ${wc_ms} ms, jorp ln_find ${count_ms} ms (process included)," \
      "speed ratio $(awk -v a="$wc_ms" -v b="$count_ms" 'BEGIN { printf "%.2f", a / b }') of wc"
 "$build/bench/line_count" "$big"

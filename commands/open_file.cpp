@@ -29,7 +29,7 @@
 #include "navigation/marks.h"
 #include "options/option_parse.h"
 #include "settings/option_table.h"
-#include "search/search.h"
+#include "search/hilite.h"
 #include "terminal/output.h"
 
 
@@ -285,6 +285,10 @@ void recover_after_failure(FileEntry* entry) {
     if (next != nullptr && open_is_listed(next) && open_walk(next, 0, 1) == 0) return;
     if (prev != nullptr && open_is_listed(prev) && open_walk(prev, 0, -1) == 0) return;
     quit_program(1);
+}
+
+int open_viewed_via_preprocessor() {
+    return cur_alt_name.empty() ? 0 : 1;
 }
 
 void reopen_current() {

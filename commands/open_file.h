@@ -21,6 +21,8 @@ int open_file_at_index(int i);
 int open_standard_input();
 int open_name_list(const char* text);
 void reopen_current();
+// Whether the current file was read through the input preprocessor.
+int open_viewed_via_preprocessor();
 void recover_after_failure(FileEntry* entry);
 void close_current();
 FileEntry* hold_current();

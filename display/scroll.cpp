@@ -6,6 +6,7 @@
 // from the line reader and reach the screen through out_line.
 #include "display/scroll.h"
 
+#include "base/events.h"
 #include "base/process.h"
 #include "display/jump.h"
 #include "display/line_assembly.h"
@@ -107,7 +108,7 @@ static bool sc_defers_row(FilePos pos) {
 // after Ctrl-C: counting every line read so far could take longer than
 // the read that was broken off.
 static void sc_count_bottom() {
-    if (!in_reads_held()) ln_of_row(ROW_BOTTOM);
+    if (!abort_pending() && !in_reads_held()) ln_of_row(ROW_BOTTOM);
 }
 
 void sc_forw(int n, FilePos pos, int force, int only_last, int nblank) {
@@ -137,7 +138,8 @@ void sc_forw(int n, FilePos pos, int force, int only_last, int nblank) {
         jp_repaint();
     sc_first_screen = 0;
     // The screen is complete before the count that follows, which may take
-    // a while on a large input.
+    // a while on a large input. A Ctrl-C that already stopped the move (in
+    // follow mode) is not taken as breaking off the count.
     out_flush();
     sc_count_bottom();
 }
@@ -165,8 +167,27 @@ void sc_back(int n, FilePos pos, int force, int only_last) {
     sc_count_bottom();
 }
 
+// Where the row after the last one shown starts (0 when none is shown).
+// Found in what has been read: waiting there for more input would hide
+// the row that is already complete.
+static FilePos sc_after_last_shown() {
+    for (int i = screen_height - 2; i >= 0; i--) {
+        FilePos pos = pt_get(i);
+        if (pos == NO_POS) continue;
+        int following = follow_active;
+        follow_active = 0;
+        FilePos next = lr_forward_row(pos);
+        follow_active = following;
+        return next != NO_POS ? next : pos;
+    }
+    return 0;
+}
+
 // Following a growing input with nothing after the bottom: step back until
-// the bottom row has a successor, and go on from there.
+// the bottom row has a successor, and go on from there. When stepping back
+// adds no row (an empty input, or tilde rows below a short one), the input
+// goes on after the last row shown; stepping back again would find nothing
+// new, for ever.
 static FilePos sc_follow_start(int force) {
     if (pt_all_empty()) return 0;
     for (int i = 0; i < screen_height && pt_get(ROW_AFTER_BOTTOM) == NO_POS; i++) {
@@ -174,7 +195,8 @@ static FilePos sc_follow_start(int force) {
         if (top == NO_POS || top == 0) break;
         sc_back(1, top, force, 0);
     }
-    return pt_get(ROW_AFTER_BOTTOM);
+    FilePos pos = pt_get(ROW_AFTER_BOTTOM);
+    return pos != NO_POS ? pos : sc_after_last_shown();
 }
 
 void sc_forward(int n, int force, int only_last) {

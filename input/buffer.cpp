@@ -172,6 +172,14 @@ static void in_free_blocks(InputState* s) {
     s->block_count = 0;
 }
 
+// The blocks stay allocated but hold nothing: each is read afresh.
+static void in_forget_blocks(InputState* s) {
+    for (InLinks* l = s->lru.lru_next; l != &s->lru; l = l->lru_next) {
+        in_block_of(l)->block = -1;
+        in_block_of(l)->filled = 0;
+    }
+}
+
 // ---- positions ----
 
 // The help text can be served from any place; a pipe only where its
@@ -335,7 +343,11 @@ static int in_reached_end(InputState* s, FilePos p, bool* announced) {
             *announced = true;
             report_notice("%s", {in_wait_text ? in_wait_text() : std::string()});
         }
-        if (opt_follow_name && in_file_replaced(s)) {
+        // A file cut below what was read (log rotation by copy and
+        // truncate) is read again from its start, rather than splicing its
+        // new bytes onto the old ones kept here.
+        bool truncated = (s->flags & IN_SEEKABLE) && file_size(s->fd) < p;
+        if (truncated || (opt_follow_name && in_file_replaced(s))) {
             repaint_request(2);
             return 1;
         }
@@ -567,14 +579,24 @@ int in_can_seek(int fd) {
     return lseek(fd, 1, SEEK_SET) != -1 ? 1 : 0;
 }
 
+void in_discard() {
+    InputState* s = cur_input;
+    if (s == nullptr || !(s->flags & IN_SEEKABLE)) return;
+    in_forget_blocks(s);
+    s->size = file_size(s->fd);
+}
+
+int in_shrunk() {
+    InputState* s = cur_input;
+    if (s == nullptr || !(s->flags & IN_SEEKABLE) || s->size == NO_POS) return 0;
+    return file_size(s->fd) < s->size ? 1 : 0;
+}
+
 static void in_reset() {
     InputState* s = cur_input;
     s->size = NO_POS;
     if (!(s->flags & IN_SEEKABLE)) return;
-    for (InLinks* l = s->lru.lru_next; l != &s->lru; l = l->lru_next) {
-        in_block_of(l)->block = -1;
-        in_block_of(l)->filled = 0;
-    }
+    in_forget_blocks(s);
     s->size = file_size(s->fd);
     s->fd_pos = 0;
     in_set_pos(s, 0);

@@ -27,6 +27,12 @@ extern long opened_ino;
 void ch_ungetchar(int byte);
 void in_attach(int fd, int flags);
 void in_close();
+// Forgets what a seekable input's blocks hold (the file may have changed),
+// and asks for its length again.
+void in_discard();
+// Whether a seekable input's file is now shorter than the length known: it
+// was rewritten, and what was read of it is stale.
+int in_shrunk();
 int in_get();
 int in_forw_get();
 int in_back_get();

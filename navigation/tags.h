@@ -8,3 +8,11 @@ int tags_start_requested();
 void tags_lookup(const char* tag);
 int tag_open_file();
 FilePos tag_locate();
+// The number of tags in the list; 0 when no tag list is active.
+int tag_total_count();
+// The file name of the n-th next (previous) tag, which becomes current;
+// null when there is none.
+const char* tag_step_next(int n);
+const char* tag_step_prev(int n);
+// Forgets the tag list (new files were examined).
+void tags_reset();

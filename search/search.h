@@ -1,22 +1,36 @@
 #pragma once
-// Searching, highlighting and the filter.
+// The two patterns (the search's and the display filter's) and the case
+// rule they share.
 
-#include "base/types.h"
+#include <string>
 
+#include "search/pattern.h"
+
+struct SearchPattern {
+    CompiledPattern* compiled = nullptr; // none in literal mode
+    std::string text;
+    bool has_text = false;
+    int flags = 0; // the search flags it was installed with
+};
+
+extern SearchPattern search_pattern;
+extern SearchPattern filter_pattern;
+// The last installed pattern held a capital A-Z.
+extern int pattern_has_upper;
+// 0 case counts, 1 or 2 lines are lowered before matching.
+extern int search_fold_case;
+
+// Every search module back to its start: no patterns, no highlights.
 void search_state_reset();
-// Forgets the matches recorded for the file being left.
-void hilite_list_clear();
-
-
-// Whether a display filter hides lines (never for the help text).
-int filter_active();
-// Records matches and hidden lines in [start, end) before rows are built;
-// end NO_POS reads on, a line limit of -1 sets none.
-void hilite_precompute(FilePos start, FilePos end, int line_limit);
-// Whether [start, end) overlaps a shown match or the unread mark; end may be
-// NO_POS. *found (when given) says whether any match overlaps at all.
-int range_is_highlighted(FilePos start, FilePos end, int ignore_hidden, int* found);
-// Whether the filter hides the line that starts at pos.
-int line_hidden_by_filter(FilePos pos);
-// Draws again the screen rows that hold highlights (after a jump with -w).
-void hilite_redraw_screen(int all);
+// Builds text into record: 0, or -1 (reported) with record unchanged.
+int search_pattern_install(SearchPattern* record, const char* text, int flags);
+int pattern_is_set(const SearchPattern* record);
+// Frees the record's text and compiled form.
+void search_pattern_forget(SearchPattern* record);
+// After -i changed at run time: a pattern with capitals is forgotten (the
+// next repeat compiles it again from the history under the new rule);
+// otherwise the new -i takes effect.
+void search_case_changed();
+// Whether the record matches the line (already converted).
+int search_pattern_find(const SearchPattern* record, const char* line, size_t length,
+                        const char** start, const char** end, int not_at_line_start, int flags);

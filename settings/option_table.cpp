@@ -2,7 +2,6 @@
 // the table from the top and the first qualifying row wins.
 #include "settings/option_table.h"
 
-#include <cstring>
 #include <string>
 
 #include "base/environment.h"
@@ -10,7 +9,7 @@
 int more_mode = 0;
 int jump_target_line = 0;
 std::string start_tag;
-std::string tags_file_name;
+std::string tags_file_name = "tags";
 int tab_stops[OPT_TAB_STOPS_MAX] = {0};
 int tab_stop_count = 1;
 int tab_interval = 8;
@@ -18,6 +17,8 @@ int start_command_given = 0;
 
 static OptionHandler opt_handlers[OH_COUNT];
 
+// One row per option reads as the table it is.
+// clang-format off
 int opt_search_skip_screen, opt_buffers, opt_auto_buffers, opt_clear_screen, opt_dumb,
     opt_quit_at_eof, opt_force, opt_quit_if_one_screen, opt_hilite_search, opt_max_back_scroll,
     opt_ignore_case, opt_status_column, opt_quit_on_intr, opt_use_jorpopen, opt_long_prompt,
@@ -114,24 +115,28 @@ const OptionSpec option_table[] = {
      {"F command follows file descriptor", "F command follows file name"}},
     {0, {}, 0, 0, nullptr, OH_NONE, {}},
 };
+// clang-format on
+
+// The state text options keep, as before any option was given.
+static void opt_text_state_init() {
+    jump_target_line = 0;
+    start_tag.clear();
+    tags_file_name = "tags";
+    for (int& stop : tab_stops)
+        stop = 0;
+    tab_stop_count = 1;
+    tab_interval = 8;
+    start_command_given = 0;
+}
 
 void opt_table_init() {
     const char* is_more = env_var_value("JORP_IS_MORE");
     more_mode = is_more != nullptr && *is_more != 0;
+    opt_text_state_init();
     for (const OptionSpec* o = option_table; o->letter != 0; o++) {
         if (o->value) *o->value = o->default_value;
         if (o->kind_flags & OPT_START_HOOK) opt_run_handler(o, HOOK_START, nullptr);
     }
-}
-
-int opt_set_value(const char* long_name, int value) {
-    for (const OptionSpec* o = option_table; o->letter != 0; o++) {
-        if (o->value == nullptr || std::strcmp(o->long_names[0], long_name) != 0) continue;
-        *o->value = value;
-        opt_run_handler(o, HOOK_START, nullptr);
-        return 0;
-    }
-    return 1;
 }
 
 int opt_eof_quit_mode() {
@@ -140,10 +145,95 @@ int opt_eof_quit_mode() {
 }
 
 void opt_set_handlers(const OptionHandler (&handlers)[OH_COUNT]) {
-    for (int i = 0; i < OH_COUNT; i++) opt_handlers[i] = handlers[i];
+    for (int i = 0; i < OH_COUNT; i++)
+        opt_handlers[i] = handlers[i];
 }
 
 void opt_run_handler(const OptionSpec* o, int hook, const char* text) {
     OptionHandler handler = opt_handlers[o->handler];
     if (handler) handler(hook, text);
+}
+
+int opt_kind(const OptionSpec* o) {
+    return o->kind_flags & OPT_KIND_MASK;
+}
+
+const OptionSpec* opt_find_letter(int c) {
+    for (const OptionSpec* o = option_table; o->letter != 0; o++) {
+        // ^A typed after "-" is no name of the options without a letter.
+        if (o->letter == OPT_NO_LETTER) continue;
+        if (o->letter == c) return o;
+        if (opt_kind(o) == OPT_THREEWAY && o->letter - 32 == c) return o;
+    }
+    return nullptr;
+}
+
+static bool opt_is_upper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+static bool opt_is_lower(char c) {
+    return c >= 'a' && c <= 'z';
+}
+static char opt_lowered(char c) {
+    return opt_is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+int opt_prefix_len(const char* typed, const char* name, int fold) {
+    int i = 0;
+    for (; name[i] != 0; i++) {
+        char t = typed[i];
+        if (fold) {
+            if (i == 0 && opt_is_lower(t)) return -1;
+            t = opt_lowered(t);
+        }
+        char n = i > 0 ? opt_lowered(name[i]) : name[i];
+        if (t != n) break;
+    }
+    return i;
+}
+
+namespace {
+// The best long-name match so far while the table is walked.
+struct OptLongMatch {
+    int length = 0;
+    bool exact = false;
+    bool ambiguous = false;
+    const OptionSpec* row = nullptr;
+    const char* name = nullptr;
+};
+} // namespace
+
+// One comparison of the typed text with one name; false when the name does
+// not fit the typed word at all.
+static bool opt_try_name(const char* typed, const OptionSpec* o, const char* name, int fold,
+                         OptLongMatch* best) {
+    int len = opt_prefix_len(typed, name, fold);
+    if (len <= 0) return false;
+    char after = typed[len];
+    if (opt_is_lower(after) || opt_is_upper(after) || after == '-') return false;
+    if (len == best->length && !best->exact) {
+        best->ambiguous = true;
+    } else if (len > best->length) {
+        *best = OptLongMatch{len, name[len] == 0, false, o, name};
+    }
+    return true;
+}
+
+const OptionSpec* opt_find_long(const char** cursor, const char** name, int* ambiguous) {
+    OptLongMatch best;
+    for (const OptionSpec* o = option_table; o->letter != 0; o++) {
+        for (const char* const* n = o->long_names; *n != nullptr; n++) {
+            // A three-way name is also tried folded: its upper-case spelling
+            // selects the upper-case letter.
+            if (opt_try_name(*cursor, o, *n, 0, &best) && opt_kind(o) != OPT_THREEWAY) continue;
+            opt_try_name(*cursor, o, *n, 1, &best);
+        }
+    }
+    if (best.ambiguous) {
+        if (ambiguous) *ambiguous = 1;
+        return nullptr;
+    }
+    if (name) *name = best.name;
+    *cursor += best.length;
+    return best.row;
 }

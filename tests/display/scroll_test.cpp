@@ -29,7 +29,7 @@
 #include "search/search.h"
 #include "support/captured_fd.h"
 #include "support/run_jorp.h"
-#include "support/vterm_screen.h"
+#include "support/emulated_screen.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
 #include "support/modules.h"
@@ -58,23 +58,14 @@ protected:
     void TearDown() override {
         in_close();
         while (FileEntry* e = filelist_next(nullptr)) filelist_remove(e);
-        term_.reset();
+        screen_.reset();
     }
 
     // Every module and the terminal as at start, on the 100-line file; the
     // table-driven tests start each case with it.
     void fresh() {
-        if (term_ != nullptr) TearDown();
-        reset_modules();
-        screen_width = COLS;
-        screen_height = ROWS;
-        pt_resize();
-        horiz_shift = 0;
-        pending_events = 0;
-        jump_target_line = 0;
-        stdout_is_terminal = 1;
-        display_started = 1;
-        term_ = std::make_unique<VtermScreen>(ROWS, COLS);
+        if (screen_ != nullptr) TearDown();
+        screen_ = std::make_unique<EmulatedScreen>(ROWS, COLS);
         std::string text;
         for (const std::string& l : lines(1, 100)) text += l + "\n";
         open_text(text);
@@ -88,21 +79,8 @@ protected:
         pt_clear();
     }
 
-    // Everything written since the last call, also fed to the terminal.
-    std::string output() {
-        out_flush();
-        std::string bytes = screen_.take();
-        term_->write(bytes);
-        return bytes;
-    }
-
-    // The text rows as the terminal shows them.
-    std::vector<std::string> rows() {
-        output();
-        std::vector<std::string> out;
-        for (int r = 0; r < ROWS - 1; r++) out.push_back(term_->row(r));
-        return out;
-    }
+    std::string output() { return screen_->output(); }
+    std::vector<std::string> rows() { return screen_->rows(); }
 
     // What the command loop does before a command: the bottom row cleared.
     void before_command() {
@@ -118,8 +96,7 @@ protected:
 
     TempDir dir_;
     int files_ = 0;
-    CapturedFd screen_{1};
-    std::unique_ptr<VtermScreen> term_;
+    std::unique_ptr<EmulatedScreen> screen_;
 };
 
 }  // namespace

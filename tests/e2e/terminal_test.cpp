@@ -255,7 +255,7 @@ TEST_F(TerminalTest, CtrlCRingsAndReturnsToTheCommand) {
 
 // The two tests below need option strings on the command line, which jorp
 // does not read yet; enable them when it does.
-TEST_F(TerminalTest, DISABLED_CtrlCWithDashKQuitsWithStatus2) {
+TEST_F(TerminalTest, CtrlCWithDashKQuitsWithStatus2) {
     PtyScreen jorp(run_on({"-K", file}));
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     jorp.send("\003");
@@ -264,7 +264,7 @@ TEST_F(TerminalTest, DISABLED_CtrlCWithDashKQuitsWithStatus2) {
     EXPECT_EQ(jorp.stty(), jorp.stty_at_start());
 }
 
-TEST_F(TerminalTest, DISABLED_CtrlCWithDashQFlashesInsteadOfRinging) {
+TEST_F(TerminalTest, CtrlCWithDashQFlashesInsteadOfRinging) {
     PtyScreen jorp(run_on({"-Q", file}));
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     jorp.send("\003");

@@ -58,10 +58,79 @@ TEST(OptionTableTest, EofQuitModeInMoreMode) {
     EXPECT_EQ(opt_eof_quit_mode(), 1);
 }
 
-TEST(OptionTableTest, SetterChangesOnlyOptionsWithACell) {
-    opt_table_init();
-    EXPECT_EQ(opt_set_value("force", 1), 0);
-    EXPECT_EQ(opt_force, 1);
-    EXPECT_EQ(opt_set_value("color", 1), 1);
-    EXPECT_EQ(opt_set_value("no-such-option", 1), 1);
+// What a typed long name finds: the option's letter ('1' for an option
+// without one), '?' when ambiguous, '-' when nothing; and how much of the
+// text the match took.
+TEST(OptionTableTest, LongNameLookup) {
+    struct Case {
+        const char* typed;
+        char found;
+        int consumed;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"qu", '?', 0, nullptr},
+        {"quit", '?', 0, nullptr},
+        {"hi", '?', 0, nullptr},
+        {"no", '?', 0, nullptr},
+        {"t", '?', 0, nullptr},
+        {"Lo", '?', 0, nullptr},
+        {"quiet", 'q', 5, "quiet"},
+        {"silent", 'q', 6, "silent"},
+        {"sil", 'q', 3, "silent"},
+        {"tag", 't', 3, "tag"},
+        {"tag-", 'T', 4, "tag-file"},
+        {"w", 'z', 1, "window"},
+        {"x", '-', 0, nullptr},
+        {"e", '-', 0, nullptr},
+        {"buffers5", 'b', 7, "buffers"},
+        {"buffers=5", 'b', 7, "buffers"},
+        {"Buffers", 'b', 7, "buffers"},
+        {"BUFFERS", 'b', 7, "buffers"},
+        {"iGnore", '-', 0, nullptr},
+        {"IGNORE-CASE", 'i', 11, "ignore-case"},
+        {"LOG-FILE", 'o', 8, "log-file"},
+        {"Log-file", 'o', 8, "log-file"},
+        {"old", '\1', 3, "old-bot"},
+        {"chop x", 'S', 4, "chop-long-lines"},
+        {"", '-', 0, nullptr},
+        {"windows", '-', 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const char* cursor = c.typed;
+        const char* name = "untouched";
+        int ambiguous = 0;
+        const OptionSpec* o = opt_find_long(&cursor, &name, &ambiguous);
+        char found = o ? o->letter : ambiguous ? '?' : '-';
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(cursor - c.typed, c.consumed);
+        if (c.found == '?') {
+            EXPECT_STREQ(name, "untouched");
+        } else {
+            EXPECT_STREQ(name, c.name);
+        }
+    }
+}
+
+TEST(OptionTableTest, LetterLookup) {
+    struct Case {
+        int typed;
+        char found; // 0: none
+    };
+    const Case cases[] = {{'e', 'e'}, {'E', 'e'}, {'B', 'B'}, {'b', 'b'}, {'Y', 0},
+                          {'I', 'i'}, {'N', 'n'}, {'#', '#'}, {1, 0},     {'P', 'P'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const OptionSpec* o = opt_find_letter(c.typed);
+        EXPECT_EQ(o ? o->letter : 0, c.found);
+    }
+}
+
+TEST(OptionTableTest, PrefixLength) {
+    EXPECT_EQ(opt_prefix_len("Buf", "buffers", 0), 0);
+    EXPECT_EQ(opt_prefix_len("Buf", "buffers", 1), 3);
+    EXPECT_EQ(opt_prefix_len("buf", "buffers", 1), -1);
+    EXPECT_EQ(opt_prefix_len("LOG-F", "LOG-FILE", 0), 1);
+    EXPECT_EQ(opt_prefix_len("Log-f", "LOG-FILE", 0), 5);
 }

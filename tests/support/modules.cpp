@@ -2,6 +2,7 @@
 #include "support/modules.h"
 
 #include "commands/cmdline.h"
+#include "commands/command_loop.h"
 #include "commands/history.h"
 #include "commands/key_tables.h"
 
@@ -23,6 +24,8 @@
 #include "input/file_names.h"
 #include "input/log_file.h"
 #include "commands/open_file.h"
+#include "options/option_handlers.h"
+#include "options/option_parse.h"
 #include "settings/option_table.h"
 #include "search/search.h"
 #include "terminal/console.h"
@@ -46,6 +49,9 @@ void reset_modules() {
     sc_init();
     history_init();
     cmdline_init();
+    command_loop_init();
+    opt_handlers_init();
+    opt_parse_init();
     // Then what start-up does, in its order (the terminal left alone).
     startup_register_hooks();
     con_init();

@@ -1,0 +1,165 @@
+// Converting one raw line into the text that patterns are matched against,
+// and the map back from converted offsets to raw offsets (bytes within the
+// line). Which conversions apply follows -u, -r and the case rule of
+// search/search.cpp. In UTF-8 mode a character is one well-formed sequence;
+// any other byte stands for itself, so nothing is ever re-encoded.
+#include "search/convert.h"
+
+#include <cstring>
+
+#include "settings/option_table.h"
+#include "text/charset.h"
+#include "text/escape_chars.h"
+
+constexpr unsigned char CONV_BACKSPACE = 8;
+constexpr unsigned char CONV_ESC = 27;
+constexpr unsigned char CONV_CSI_LEAD = 0xC2; // U+009B in UTF-8
+constexpr unsigned char CONV_CSI_TRAIL = 0x9B;
+
+size_t convert_size(size_t length, int) {
+    return (cs_utf8_active ? 4 * length : length) + 1;
+}
+
+int convert_flags_for_scan(int fold_case) {
+    int flags = fold_case ? CONV_FOLD_CASE : 0;
+    if (opt_underline_special == 0) flags |= CONV_OVERSTRIKE | CONV_STRIP_CR;
+    if (opt_underline_special == 1) flags |= CONV_STRIP_CR;
+    if (opt_raw_control_chars == 2) flags |= CONV_SKIP_ESC;
+    return flags;
+}
+
+// Bytes the character at p takes: a whole well-formed UTF-8 sequence that
+// fits before end, else one.
+static size_t convert_char_length(const unsigned char* p, const unsigned char* end) {
+    if (!cs_utf8_active || *p < 0x80) return 1;
+    size_t n = static_cast<size_t>(u8_length(*p));
+    if (n == 1 || static_cast<size_t>(end - p) < n || !u8_valid(p)) return 1;
+    return n;
+}
+
+// Whether an escape sequence starts at p: ESC, or U+009B in UTF-8 mode.
+static size_t convert_esc_length(const unsigned char* p, const unsigned char* end) {
+    if (*p == CONV_ESC) return 1;
+    if (cs_utf8_active && *p == CONV_CSI_LEAD && end - p >= 2 && p[1] == CONV_CSI_TRAIL) return 2;
+    return 0;
+}
+
+// Past the escape sequence whose introducer ends at p: the byte after it,
+// the middle characters, and the byte that ends it; never past end.
+static const unsigned char* convert_skip_sequence(const unsigned char* p,
+                                                  const unsigned char* end) {
+    if (p < end) p++;
+    while (p < end && esc_is_mid(*p))
+        p++;
+    if (p < end) p++;
+    return p;
+}
+
+// Removes the last converted character: one byte, and in UTF-8 mode the
+// continuation bytes before it up to its lead.
+static size_t convert_drop_last(const char* out, size_t n) {
+    n--;
+    if (!cs_utf8_active) return n;
+    for (;;) {
+        unsigned char b = static_cast<unsigned char>(out[n]);
+        bool continuation = (b >= 0x80 && b <= 0xBF) || b >= 0xFE;
+        if (!continuation || n == 0) return n;
+        n--;
+    }
+}
+
+size_t convert_line(char* out, const char* raw, size_t length, int* map, int flags) {
+    if (length == CONVERT_NUL_TERMINATED) length = std::strlen(raw);
+    const unsigned char* begin = reinterpret_cast<const unsigned char*>(raw);
+    const unsigned char* end = begin + length;
+    const unsigned char* p = begin;
+    size_t n = 0;
+    while (p < end) {
+        if (*p == CONV_BACKSPACE && (flags & CONV_OVERSTRIKE) && n > 0) {
+            n = convert_drop_last(out, n);
+            p++;
+            continue;
+        }
+        size_t esc = (flags & CONV_SKIP_ESC) ? convert_esc_length(p, end) : 0;
+        if (esc > 0) {
+            p = convert_skip_sequence(p + esc, end);
+            continue;
+        }
+        size_t k = convert_char_length(p, end);
+        if (map != nullptr && map[n] == -1) map[n] = static_cast<int>(p - begin);
+        for (size_t i = 0; i < k; i++) {
+            unsigned char c = p[i];
+            if ((flags & CONV_FOLD_CASE) && c >= 'A' && c <= 'Z')
+                c = static_cast<unsigned char>(c - 'A' + 'a');
+            out[n++] = static_cast<char>(c);
+        }
+        p += k;
+    }
+    if ((flags & CONV_STRIP_CR) && n > 0 && out[n - 1] == '\r') n--;
+    out[n] = 0;
+    if (map != nullptr) map[n] = static_cast<int>(length);
+    return n;
+}
+
+int convert_map_at(const int* map, size_t at, size_t length) {
+    while (at < length && map[at] == -1)
+        at++;
+    return map[at];
+}
+
+// First byte at or after p that is 0x80 or above: eight bytes at a time.
+static const unsigned char* convert_first_high(const unsigned char* p, const unsigned char* end) {
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ULL) break;
+        p += 8;
+    }
+    while (p < end && *p < 0x80)
+        p++;
+    return p;
+}
+
+// In UTF-8 mode: the first byte of a broken sequence, or of U+009B when
+// escape sequences are skipped.
+static const unsigned char* convert_first_bad_utf8(const unsigned char* p, const unsigned char* end,
+                                                   int flags) {
+    for (p = convert_first_high(p, end); p < end; p = convert_first_high(p, end)) {
+        if ((flags & CONV_SKIP_ESC) && convert_esc_length(p, end) > 0) return p;
+        size_t k = convert_char_length(p, end);
+        if (k == 1) return p;
+        p += k;
+    }
+    return end;
+}
+
+// The first carriage return that ends a line (before a newline or at the
+// end of the bytes); one inside a line stays as it is.
+static const unsigned char* convert_first_final_cr(const unsigned char* p,
+                                                   const unsigned char* end) {
+    while (p < end) {
+        const void* cr = std::memchr(p, '\r', static_cast<size_t>(end - p));
+        if (cr == nullptr) return end;
+        p = static_cast<const unsigned char*>(cr);
+        if (p + 1 == end || p[1] == '\n') return p;
+        p++;
+    }
+    return end;
+}
+
+static const unsigned char* convert_first_byte(const unsigned char* p, const unsigned char* end,
+                                               int byte) {
+    const void* at = std::memchr(p, byte, static_cast<size_t>(end - p));
+    return at == nullptr ? end : static_cast<const unsigned char*>(at);
+}
+
+size_t convert_find_special(const char* bytes, size_t length, int kind, int flags) {
+    const unsigned char* begin = reinterpret_cast<const unsigned char*>(bytes);
+    const unsigned char* end = begin + length;
+    const unsigned char* first = end;
+    if (kind == 0 && cs_utf8_active) first = convert_first_bad_utf8(begin, end, flags);
+    if (kind & flags & CONV_OVERSTRIKE) first = convert_first_byte(begin, end, CONV_BACKSPACE);
+    if (kind & flags & CONV_SKIP_ESC) first = convert_first_byte(begin, end, CONV_ESC);
+    if (kind & flags & CONV_STRIP_CR) first = convert_first_final_cr(begin, end);
+    return static_cast<size_t>(first - begin);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Line conversion for matching: overstrike and escape sequences removed, a
+// final carriage return dropped, upper case lowered, with a map from each
+// converted byte back to its byte in the raw line.
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int CONV_FOLD_CASE = 1;
+constexpr int CONV_OVERSTRIKE = 2;
+constexpr int CONV_STRIP_CR = 4;
+constexpr int CONV_SKIP_ESC = 8;
+
+// Raw length for a NUL-terminated text.
+constexpr size_t CONVERT_NUL_TERMINATED = SIZE_MAX;
+
+// Room the converted form of length raw bytes needs, the NUL included.
+size_t convert_size(size_t length, int flags);
+// Converts raw into out (convert_size bytes); map (convert_size ints, all
+// -1, or null) receives for each converted character the raw offset of its
+// first byte, and at the returned length the raw bytes consumed. Never
+// reads raw past length. The converted length.
+size_t convert_line(char* out, const char* raw, size_t length, int* map, int flags);
+// The raw offset of converted offset at: its map entry, or that of the
+// next character when at falls inside one.
+int convert_map_at(const int* map, size_t at, size_t length);
+// The conversion flags a scan uses under the current settings.
+int convert_flags_for_scan(int fold_case);
+// Kinds of bytes that make the conversion differ from a plain copy (case
+// folding apart): a backspace, an escape sequence, a carriage return that
+// ends a line, and in UTF-8 mode a byte of a broken sequence.
+constexpr int CONV_SPECIAL_KINDS[] = {CONV_OVERSTRIKE, CONV_SKIP_ESC, CONV_STRIP_CR, 0};
+// The offset in bytes[0, length) of the first byte of that kind (0: broken
+// UTF-8) that the flags make special; length when there is none.
+size_t convert_find_special(const char* bytes, size_t length, int kind, int flags);

@@ -1,0 +1,14 @@
+#pragma once
+// Scanning raw lines forward or backward for matches of the search
+// pattern: counting them, or recording them all (and the lines the filter
+// hides) for the display.
+
+#include "base/types.h"
+
+// Scans from start towards end (NO_POS: the end of the input) for the
+// count-th matching line, or with SEARCH_COLLECT_ALL records every match.
+// line_limit lines at most (negative: no limit). 0 when found (*found_line
+// its start), -1 when interrupted, else the count still missing; *reached
+// is where the scan stopped. Either output may be null.
+int search_scan_lines(FilePos start, FilePos end, int flags, int count, int line_limit,
+                      FilePos* found_line, FilePos* reached);

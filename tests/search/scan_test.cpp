@@ -1,0 +1,133 @@
+// The line scan: which lines match, whether blocks of lines are skipped in
+// one call or lines are read one by one (candidates that span lines, lines
+// needing conversion, patterns that look past a line's edges), the end and
+// line limits, and the line-number hints it leaves.
+#include "search/scan.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "display/line_numbers.h"
+#include "search/search.h"
+#include "search_screen.h"
+#include "settings/option_table.h"
+#include "text/charset.h"
+
+namespace {
+
+class Scan : public SearchScreen {
+  protected:
+    // The 1-based numbers of the lines that match, forward from the start.
+    std::vector<int> matching_lines(const std::string& text, int flags) {
+        std::vector<FilePos> starts{0};
+        for (size_t i = 0; i < text.size(); i++)
+            if (text[i] == '\n') starts.push_back(static_cast<FilePos>(i) + 1);
+        std::vector<int> found;
+        FilePos pos = 0;
+        for (;;) {
+            FilePos line = NO_POS;
+            if (search_scan_lines(pos, NO_POS, SEARCH_FORWARD | flags, 1, -1, &line, &pos) != 0)
+                return found;
+            int n = 0;
+            while (n < static_cast<int>(starts.size()) && starts[static_cast<size_t>(n)] <= line)
+                n++;
+            found.push_back(n); // pos is past it already
+        }
+    }
+};
+
+std::string filler(int lines) {
+    std::string text;
+    for (int i = 0; i < lines; i++)
+        text += "2026-12-12 20:00:00 INFO request " + std::to_string(i) + " served\n";
+    return text;
+}
+
+} // namespace
+
+TEST_F(Scan, MatchingLinesWhateverTheWayTheyAreFound) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* pattern;
+        int flags;
+        int ignore_case;
+        int raw_control; // -r
+        std::vector<int> lines;
+    };
+    const std::string big = filler(20000); // several blocks
+    const Case cases[] = {
+        {"a candidate across lines is no match", "a\nb\na b\n", "a\\s+b", 0, 0, 0, {3}},
+        {"^ at each line start", "xb\nb\ncb\n", "^b", 0, 0, 0, {2}},
+        {"$ at each line end", "ab\na\n", "a$", 0, 0, 0, {2}},
+        {"a final CR dropped", "x\r\nyx\r\nxy\r\n", "x$", 0, 0, 0, {1, 2}},
+        {"overstruck among plain lines", "name\nn\bna\bam\bme\be\nnone\n", "name", 0, 0, 0, {1, 2}},
+        {"case ignored for a lower-case pattern", "ERROR\nx\nerror\n", "error", 0, 1, 0, {1, 3}},
+        {"literal text", "a.c\nabc\n", "a.c", SEARCH_NO_REGEX, 0, 0, {1}},
+        {"lookbehind tested line by line", "ab\nb\n", "(?<!a)b", 0, 0, 0, {2}},
+        {"negative lookahead at a line end", "a\nab\n", "a(?!\\s)", 0, 0, 0, {1, 2}},
+        {"possessive run to a line end", "a  \nb\n", "a\\s*+$", 0, 0, 0, {1}},
+        {"colour sequence skipped under -r 2", "a\x1b[1mb\nab\n", "ab", 0, 0, 2, {1, 2}},
+        {"no final newline", "x\nneedle", "needle", 0, 0, 0, {2}},
+        {"non-matching lines", "a\nb\na\n", "a", SEARCH_NON_MATCHING, 0, 0, {2}},
+        {"far into a big file",
+         big + "needle\n" + big + "needle\n",
+         "needle",
+         0,
+         0,
+         0,
+         {20001, 40002}},
+        {"every line of a big file", big, "served$", 0, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        close_current();
+        add_file(c.text);
+        opt_ignore_case = c.ignore_case;
+        opt_raw_control_chars = c.raw_control;
+        ASSERT_EQ(search_pattern_install(&search_pattern, c.pattern, c.flags), 0);
+        std::vector<int> lines = matching_lines(c.text, c.flags);
+        if (c.lines.empty()) {
+            EXPECT_EQ(lines.size(), 20000u);
+        } else {
+            EXPECT_EQ(lines, c.lines);
+        }
+    }
+}
+
+TEST_F(Scan, StopsAtTheEndAndAfterTheLineLimit) {
+    add_file("a\nb\nhit\n");
+    ASSERT_EQ(search_pattern_install(&search_pattern, "hit", SEARCH_FORWARD), 0);
+    FilePos reached = NO_POS;
+    EXPECT_EQ(search_scan_lines(0, 4, SEARCH_FORWARD, 1, -1, nullptr, &reached), 1);
+    EXPECT_EQ(reached, 4);
+    EXPECT_EQ(search_scan_lines(0, NO_POS, SEARCH_FORWARD, 1, 2, nullptr, &reached), 1);
+    EXPECT_EQ(reached, 4);
+    FilePos found = NO_POS;
+    EXPECT_EQ(search_scan_lines(0, 5, SEARCH_FORWARD, 1, -1, &found, &reached), 0)
+        << "the line starts before the end";
+    EXPECT_EQ(found, 4);
+    EXPECT_EQ(search_scan_lines(8, NO_POS, SEARCH_BACKWARD, 1, -1, &found, &reached), 0);
+    EXPECT_EQ(found, 4);
+}
+
+TEST_F(Scan, LeavesLineNumberHintsAlongTheWay) {
+    std::string text = filler(5000) + "needle\n";
+    add_file(text);
+    for (const char* pattern : {"needle", "(?<!x)needle"}) { // by blocks, line by line
+        SCOPED_TRACE(pattern);
+        ASSERT_EQ(search_pattern_install(&search_pattern, pattern, SEARCH_FORWARD), 0);
+        ln_cache_reset();
+        FilePos found = NO_POS;
+        ASSERT_EQ(search_scan_lines(0, NO_POS, SEARCH_FORWARD, 1, -1, &found, nullptr), 0);
+        std::vector<LnPoint> points = ln_cache_points();
+        EXPECT_GT(points.size(), 1u);
+        for (const LnPoint& p : points) {
+            SCOPED_TRACE(p.line);
+            size_t at = static_cast<size_t>(p.pos);
+            EXPECT_TRUE(at == 0 || text[at - 1] == '\n') << "a hint names a line start";
+            EXPECT_EQ(std::count(text.begin(), text.begin() + p.pos, '\n') + 1, p.line);
+        }
+    }
+}
