@@ -36,6 +36,10 @@ using KbdHook = void (*)();
 // console has measured it (the display keeps its top line). Start-up
 // registers it.
 void kbd_set_resize_hook(KbdHook hook);
+// Between reads of file data, at most once a second: when the terminal has
+// gone away (its other side closed while SIGHUP is ignored), jorp ends as
+// on SIGHUP rather than read on with nobody attached.
+void kbd_notice_hangup();
 
 // The 224 that leads a special key as next_key gives it and push_back_key
 // takes it back, so that the mark survives a push-back; a byte 0xE0 typed
