@@ -105,6 +105,7 @@ void jp_jump_line_start(FilePos pos, int row) {
 
 void jp_jump_percent(int percent, long fraction) {
     if (in_length() == NO_POS) {
+        in_allow_wait();  // the length of a pipe is found by reading it all
         report_notice("Determining length of file");
         in_seek_end();
     }
