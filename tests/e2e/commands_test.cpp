@@ -650,3 +650,60 @@ TEST_F(CommandsTest, SearchesRepeatsAndTheFilter) {
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
+
+TEST_F(CommandsTest, MarksWithinAFileAndBackFromAJump) {
+    PtyScreen jorp(run_on({big}));
+    ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
+    ASSERT_TRUE(bottom_steps(jorp, {{"'a", "Mark not set  (press RETURN)"},
+                                    {"\r", ":"},
+                                    {"m1", "Invalid mark letter  (press RETURN)"},
+                                    {"\r", ":"},
+                                    {"'1", "Invalid mark letter  (press RETURN)"},
+                                    {"\r", ":"}}));
+    ASSERT_TRUE(top_steps(jorp, {
+                                    {"''", 1}, // before any jump: the top of the file
+                                    {"1234g", 1234},
+                                    {"ma", 1234},
+                                    {"jjjmA", 1237}, // capitals are marks of their own
+                                    {"G", 10001 - TEXT_ROWS},
+                                    {"'a", 1234},
+                                    {"''", 10001 - TEXT_ROWS}, // where the jump started
+                                    {"''", 1234},
+                                    {"'A", 1237},
+                                    {"50%", line_holding(big_text, big_text.size() / 2)},
+                                    {"''", 1237},
+                                }));
+    EXPECT_EQ(jorp.bells(), 0);
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+TEST_F(CommandsTest, MarksAcrossFiles) {
+    PtyScreen jorp(run_on(three_files(100)));
+    ASSERT_TRUE(shows(jorp, 1, "alpha")) << jorp.dump();
+    // A file switch names the new file in the prompt: only the rows count.
+    const TopStep steps[] = {
+        {"10gmb", 10, "alpha"},
+        {":n", 1, "beta"},
+        {"jj", 3, "beta"},
+        {"'b", 10, "alpha"}, // reopens the file of the mark
+        {"''", 3, "beta"},   // the file switch set the last mark
+        {":n", 1, "gamma"},
+        {"mc", 1, "gamma"},
+        {":p", 3, "beta"},
+        {"'c", 1, "gamma"},
+        {"'b", 10, "alpha"},
+    };
+    for (const TopStep& s : steps) {
+        SCOPED_TRACE(s.keys);
+        jorp.send(s.keys);
+        ASSERT_TRUE(shows(jorp, s.top, s.word)) << jorp.dump();
+        ASSERT_TRUE(jorp.wait_idle());
+    }
+    // A file taken out of the list takes its marks with it.
+    jorp.send(":d");
+    ASSERT_TRUE(shows(jorp, 3, "beta")) << jorp.dump();
+    ASSERT_TRUE(bottom_steps(jorp, {{"'b", "Mark not set  (press RETURN)"}, {"\r", ":"}}));
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
