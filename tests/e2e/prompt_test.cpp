@@ -64,3 +64,54 @@ TEST(PromptScreenTest, ANameIsShownPrintableAndCutFromTheFront) {
     PtyScreen cut(run_on({path}));
     EXPECT_TRUE(prompt_is(cut, path.substr(path.size() - 78)));
 }
+
+// The place in the file list and the lines and bytes shown, as each prompt
+// style and the "=" status put them. "line N" lines: the first screen ends
+// at byte 175 of 792, the second at byte 359.
+TEST(PromptScreenTest, StylesAndTheStatusWithTwoAndThreeFiles) {
+    TempDir dir;
+    dir.write("one.txt", lines(100));
+    dir.write("two.txt", lines(100));
+    dir.write("three.txt", lines(100));
+    struct Case {
+        std::vector<std::string> args;
+        const char* first;  // the prompt at the start
+        const char* paged;  // after a SPACE
+        const char* status; // "=" after that
+        const char* next;   // after ":n"
+    };
+    const Case cases[] = {
+        {{"one.txt", "two.txt"},
+         "one.txt (file 1 of 2)",
+         ":",
+         "one.txt (file 1 of 2) lines 24-46/100 byte 359/792 45%",
+         "two.txt (file 2 of 2)"},
+        {{"-m", "one.txt", "two.txt", "three.txt"},
+         "one.txt (file 1 of 3) 22%",
+         "45%",
+         "one.txt (file 1 of 3) lines 24-46/100 byte 359/792 45%",
+         "two.txt (file 2 of 3) 22%"},
+        {{"-M", "one.txt", "two.txt", "three.txt"},
+         "one.txt (file 1 of 3) lines 1-23/100 22%",
+         "one.txt lines 24-46/100 45%",
+         "one.txt (file 1 of 3) lines 24-46/100 byte 359/792 45%",
+         "two.txt (file 2 of 3) lines 1-23/100 22%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        PtyRun run = run_on(c.args);
+        run.cwd = dir.path();
+        PtyScreen jorp(run);
+        ASSERT_TRUE(prompt_is(jorp, c.first));
+        jorp.send(" ");
+        ASSERT_TRUE(prompt_is(jorp, c.paged));
+        jorp.send("=");
+        ASSERT_TRUE(prompt_is(jorp, std::string(c.status) + "  (press RETURN)"));
+        jorp.send("\r");
+        ASSERT_TRUE(prompt_is(jorp, c.paged));
+        jorp.send(":n");
+        ASSERT_TRUE(prompt_is(jorp, c.next));
+        jorp.send("q");
+        EXPECT_EQ(jorp.wait_exit(), 0);
+    }
+}
