@@ -182,6 +182,12 @@ static const char* startup_newest_search() {
     return history_selected() == search_history ? history_newest() : nullptr;
 }
 
+// Everything measured from the screen follows its new size.
+static void startup_resized() {
+    jp_resize();
+    opt_screen_resized();
+}
+
 void startup_register_hooks() {
     process_set_exit_hooks(startup_close_work, startup_give_back);
     process_set_error_hook(startup_report_error);
@@ -192,7 +198,8 @@ void startup_register_hooks() {
     in_set_wait_text(prompt_wait_text);
     filelist_set_removal_hook(marks_forget_entry);
     mark_set_open_hook(open_entry);
-    kbd_set_resize_hook(jp_resize);
+    kbd_set_resize_hook(startup_resized);
+    out_set_after_resize(redraw_after_resize);
     sc_set_end_hook(startup_end_of_file);
     display_set_hooks(DisplayHooks{filter_active, hilite_precompute, range_is_highlighted,
                                    line_hidden_by_filter, hilite_redraw_screen, mark_set_last});

@@ -85,14 +85,19 @@ void act_page_forw_force(int, const unsigned char*) {
     mv_forward(mv_count(sc_window_lines()), 1, 0, opt_hilite_unread == 2);
 }
 
+// d and u: a count becomes the half-window size for later ones; until
+// then it is half the screen, whatever the screen's size is now.
+static int mv_half_window_count() {
+    if (cmd_count > 0) half_window_lines = mv_count(1);
+    return half_window_lines > 0 ? half_window_lines : (screen_height + 1) / 2;
+}
+
 void act_half_forw(int, const unsigned char*) {
-    half_window_lines = mv_count(half_window_lines);
-    mv_forward(half_window_lines, 0, 0, opt_hilite_unread == 2);
+    mv_forward(mv_half_window_count(), 0, 0, opt_hilite_unread == 2);
 }
 
 void act_half_back(int, const unsigned char*) {
-    half_window_lines = mv_count(half_window_lines);
-    mv_backward(half_window_lines, 0, 0);
+    mv_backward(mv_half_window_count(), 0, 0);
 }
 
 // Shows what is appended to the input until Ctrl-C (which the next pass of

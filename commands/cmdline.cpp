@@ -22,6 +22,8 @@ static int cmdline_shown_from;
 static int cmdline_prompt_cols;
 static int cmdline_col;
 static int cmdline_line_flags;
+// The prompt as written, to write it again on a new bottom row.
+static std::string cmdline_prompt;
 
 // One character of a text: where the next begins, the columns it takes
 // and the bytes that show it.
@@ -142,10 +144,12 @@ void cmdline_reset() {
 
 void cmdline_reset_column() {
     cmdline_prompt_cols = cmdline_col = 0;
+    cmdline_prompt.clear();
     cmdline_drop_assembly();
 }
 
 void cmdline_put_prompt(const char* text) {
+    cmdline_prompt += text;
     int len = static_cast<int>(std::strlen(text));
     for (int pos = 0; pos < len;) {
         CmdlineChar ch;
@@ -225,6 +229,27 @@ static void cmdline_scroll_to(int first, int target) {
     cmdline_redraw_from();
     while (cmdline_at < target)
         cmdline_emit();
+}
+
+void cmdline_redraw() {
+    int target = cmdline_at;
+    std::string prompt;
+    prompt.swap(cmdline_prompt);
+    con_lower_left();
+    con_clear_eol();
+    cmdline_prompt_cols = cmdline_col = 0;
+    cmdline_put_prompt(prompt.c_str());
+    // The first character shown stays, unless the cursor would then be
+    // past a narrower row.
+    int first = cmdline_shown_from;
+    for (;;) {
+        int cols = cmdline_prompt_cols;
+        for (int pos = first; pos < target; pos = cmdline_next(pos))
+            cols += cmdline_cols(pos);
+        if (first >= target || cols < screen_width) break;
+        first = cmdline_next(first);
+    }
+    cmdline_scroll_to(first, target);
 }
 
 void cmdline_left() {

@@ -51,6 +51,9 @@ int cmdline_length();
 int cmdline_cursor();
 // Screen column of the cursor, prompt included, 0-based.
 int cmdline_cursor_column();
+// Writes the prompt and the line again on the bottom row, as after a size
+// change; the cursor stays on its character.
+void cmdline_redraw();
 // Byte offset of the first character shown after the prompt.
 int cmdline_first_shown();
 

@@ -35,7 +35,7 @@ int64_t cmd_count = 0;
 int cmd_count_fraction = 0;
 int search_flags = SEARCH_FORWARD;
 FilePos bottom_before_command = NO_POS;
-int half_window_lines = 1;
+int half_window_lines = 0;
 
 // The last pushed-back key has just been read.
 static int cl_pushback_ran_out = 0;
@@ -48,7 +48,7 @@ void command_loop_init() {
     cmd_count_fraction = 0;
     search_flags = SEARCH_FORWARD;
     bottom_before_command = NO_POS;
-    half_window_lines = 1;
+    half_window_lines = 0;
     cl_pushback_ran_out = 0;
     cl_sequence.clear();
     option_change_mode = CHANGE_FLIP;
@@ -305,10 +305,30 @@ static int cl_key_in_state(int key) {
     return cl_text_key(key);
 }
 
+void redraw_after_resize() {
+    process_events();
+    // Nothing shown yet: the first screen is the next pass's.
+    if (!pt_all_empty()) prepare_display();
+    // The caller draws the bottom row again: the prompt that follows it
+    // must clear that row first.
+    rows_written = 0;
+}
+
+// A size change while a command is typed: the screen follows it at once
+// and the line is drawn again, to be typed on.
+static bool cl_resized_while_typing() {
+    if (pending_command == 0 || !resize_pending()) return false;
+    redraw_after_resize();
+    cmdline_redraw();
+    return true;
+}
+
 // A key of the command being typed: 1 to read the next one, 0 when the
 // command ended or a signal came.
 int pending_next_key(int* key) {
-    *key = cl_next_key();
+    do {
+        *key = cl_next_key();
+    } while (cl_resized_while_typing() && *key == READ_INTERRUPTED);
     return *key != READ_INTERRUPTED && !pending_events;
 }
 
@@ -338,7 +358,7 @@ static void cl_pass() {
 
 void command_loop() {
     search_flags = SEARCH_FORWARD;
-    half_window_lines = (screen_height + 1) / 2;
+    half_window_lines = 0;
     for (;;)
         cl_pass();
 }

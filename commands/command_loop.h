@@ -32,7 +32,8 @@ extern int pipe_mark_letter;
 extern FilePos bottom_before_command;
 // The shift in force when the help text was opened.
 extern int help_saved_shift;
-// Rows the half-window commands move.
+// Rows the half-window commands move, once a count has chosen them; 0:
+// half the screen, following its size.
 extern int half_window_lines;
 
 void command_loop();
@@ -41,6 +42,9 @@ void command_loop();
 // full repaint when repaint_pending asks for one (reopening the file first
 // when its name now denotes another file).
 void prepare_display();
+// After a size change: the screen measured and painted again at once (the
+// bottom row is the caller's to draw again).
+void redraw_after_resize();
 // The bottom row cleared for an action's output, the temporary highlight
 // gone.
 void clear_for_action();

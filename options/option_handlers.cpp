@@ -135,6 +135,18 @@ static std::string opt_fraction_text(int fraction) {
     return shown;
 }
 
+// A place given as a fraction keeps its fraction of a screen whose size
+// changed.
+static void opt_screen_place_follow(const OptScreenPlace& place) {
+    if (*place.fraction >= 0)
+        *place.value = static_cast<int>(int64_t{*place.fraction} * *place.size / FRACTION_SCALE);
+}
+
+void opt_screen_resized() {
+    opt_screen_place_follow(OPT_JUMP_TARGET);
+    opt_screen_place_follow(OPT_SHIFT);
+}
+
 static void opt_screen_place(const OptScreenPlace& place, int hook, const char* text) {
     if (hook == HOOK_SHOW) {
         if (*place.fraction < 0) return report_error(place.show_number, {*place.value});
@@ -148,7 +160,7 @@ static void opt_screen_place(const OptScreenPlace& place, int hook, const char* 
             *place.fraction = -1;
             return report_error(place.bad_fraction);
         }
-        *place.value = static_cast<int>(int64_t{*place.fraction} * *place.size / FRACTION_SCALE);
+        opt_screen_place_follow(place);
         return;
     }
     int n = opt_parse_number(&text, place.name, &error);

@@ -13,6 +13,9 @@ extern int jump_target_fraction;
 // the same as millionths of the screen width (-1: given in columns).
 extern int shift_columns;
 extern int shift_fraction;
+// The screen changed size: the jump target and the shift given as
+// fractions are worked out anew from it.
+void opt_screen_resized();
 
 // The templates -P replaces, numbered for the prompt_template hook.
 constexpr int OPT_PROMPT_SHORT = 0;

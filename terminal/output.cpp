@@ -40,6 +40,7 @@ static bool notice_pending = false;
 static int out_sgr_bits = 0;
 // Wiring, set once by start-up; out_init leaves it.
 static OutHook out_before_message = nullptr;
+static OutHook out_after_resize = nullptr;
 
 void out_init() {
     out_fill = 0;
@@ -368,28 +369,36 @@ void out_line(const unsigned char* bytes, const CharAttr* attrs) {
 
 void out_set_before_message(OutHook hook) { out_before_message = hook; }
 
-void message_key() {
+void out_set_after_resize(OutHook hook) { out_after_resize = hook; }
+
+int message_key() {
     int key = kbd_read_key();
+    if (key == READ_INTERRUPTED && resize_pending() && out_after_resize) {
+        out_after_resize();
+        return 0;
+    }
     if (key == 224 && kbd_key_is_special()) key = KEY_SPECIAL_LEAD;
     if (key != '\r' && key != '\n' && key != ' ' && key != READ_INTERRUPTED) push_back_key(key);
+    return 1;
 }
 
 void report_error(const char* format, MsgArgs args) {
     error_count++;
-    if (out_on_screen()) {
-        if (!opt_old_bot && out_before_message) out_before_message();
-        con_attr_off();
-        con_clear_bottom();
-        con_attr_on(CA_STANDOUT);
-    }
-    int n = out_printf(format, args);
     if (!out_on_screen()) {
+        out_printf(format, args);
         out_putc('\n');
         return;
     }
-    out_puts("  (press RETURN)");
-    con_attr_off();
-    message_key();
+    if (!opt_old_bot && out_before_message) out_before_message();
+    int n;
+    do {
+        con_attr_off();
+        con_clear_bottom();
+        con_attr_on(CA_STANDOUT);
+        n = out_printf(format, args);
+        out_puts("  (press RETURN)");
+        con_attr_off();
+    } while (!message_key());
     con_lower_left();
     con_clear_eol();
     if (n + OUT_ERROR_SUFFIX >= screen_width) repaint_request(1);

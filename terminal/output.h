@@ -48,11 +48,16 @@ using OutHook = void (*)();
 // Runs before a message takes the bottom row (unless --old-bot): the
 // display paints the rows it left for later first.
 void out_set_before_message(OutHook hook);
+// Runs when a size change breaks off the wait for the key that dismisses
+// a message: the screen is painted again at the new size, and the message
+// then drawn again on the new bottom row.
+void out_set_after_resize(OutHook hook);
 void report_error(const char* format, MsgArgs args = {});
 void report_notice(const char* format, MsgArgs args = {});
 int ask_user(const char* format, MsgArgs args = {});
 // Waits for the key that dismisses a message; any key but RETURN, newline
-// and space then runs as a command.
-void message_key();
+// and space then runs as a command. 0 when a size change broke off the
+// wait and the screen was painted again: the message must be drawn again.
+int message_key();
 
 void out_init();

@@ -1,9 +1,13 @@
 // Resizing the terminal while paging: jorp measures the terminal again and
 // paints the screen anew from the same top line, so that the screen equals
 // a fresh start at the new size moved to that line.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/pty_screen.h"
 #include "support/run_jorp.h"
@@ -18,13 +22,20 @@ std::string short_lines(int count) {
     return text;
 }
 
-PtyRun run_on(const std::string& file, int rows, int cols) {
+PtyRun run_on(const std::string& file, int rows, int cols, std::vector<std::string> options = {}) {
     PtyRun run;
-    run.args = {file};
+    run.args = std::move(options);
+    run.args.push_back(file);
     run.rows = rows;
     run.cols = cols;
     return run;
 }
+
+struct Size {
+    int rows;
+    int cols;
+};
+constexpr Size NEW_SIZES[] = {{10, 40}, {50, 132}};
 
 // Everything the screen shows now, cursor included.
 ScreenGrid grid_of(const PtyScreen& screen) {
@@ -36,16 +47,43 @@ ScreenGrid grid_of(const PtyScreen& screen) {
     return grid;
 }
 
+// Waits until every key sent so far has been taken: a search line begun
+// and abandoned after them shows on the bottom row only then.
+testing::AssertionResult settled(PtyScreen& screen) {
+    int bottom = screen.rows() - 1;
+    screen.send("/");
+    if (screen.wait_for([&] { return screen.row(bottom) == "/"; })) {
+        screen.send("\x07");
+        if (screen.wait_for([&] { return screen.row(bottom) != "/"; }) && screen.wait_idle())
+            return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "keys not taken:\n" << screen.dump();
+}
+
+// The screen of a fresh start at size after keys, with nothing left to
+// draw.
+ScreenGrid fresh_screen(const PtyRun& run, const std::string& keys) {
+    PtyScreen fresh(run);
+    EXPECT_TRUE(fresh.wait_idle()) << fresh.dump();
+    fresh.send(keys);
+    EXPECT_TRUE(settled(fresh));
+    return grid_of(fresh);
+}
+
+// Whether the process sleeps (in a read of its input, here).
+bool asleep(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t paren = stat.rfind(')');
+    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'S';
+}
+
 } // namespace
 
 TEST(ResizeTest, TheScreenEqualsAFreshStartAtTheNewSize) {
     TempDir dir;
     std::string file = dir.write("lines.txt", short_lines(300));
-    struct Size {
-        int rows;
-        int cols;
-    };
-    for (Size size : {Size{10, 40}, Size{50, 132}}) {
+    for (Size size : NEW_SIZES) {
         SCOPED_TRACE(testing::Message() << size.rows << "x" << size.cols);
         PtyScreen fresh(run_on(file, size.rows, size.cols));
         ASSERT_TRUE(fresh.wait_idle()) << fresh.dump();
@@ -78,4 +116,144 @@ TEST(ResizeTest, PagingGoesOnAtTheNewHeight) {
     EXPECT_TRUE(jorp.wait_for([&] {
         return jorp.row(0).rfind("line 10 ", 0) == 0 && jorp.row(8).rfind("line 18 ", 0) == 0;
     })) << jorp.dump();
+}
+
+// A command line being typed is drawn again on the new bottom row; the text
+// rows above it are those of a fresh start, and so is the whole screen once
+// the line is abandoned.
+TEST(ResizeTest, ACommandLineBeingTypedIsRedrawn) {
+    TempDir dir;
+    std::string file = dir.write("lines.txt", short_lines(300));
+    for (Size size : NEW_SIZES) {
+        SCOPED_TRACE(testing::Message() << size.rows << "x" << size.cols);
+        ScreenGrid fresh = fresh_screen(run_on(file, size.rows, size.cols), "jjjjj");
+        PtyScreen jorp(run_on(file, 24, 80));
+        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+        jorp.send("jjjjj/abc");
+        ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(23) == "/abc"; })) << jorp.dump();
+        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+        jorp.resize(size.rows, size.cols);
+        ScreenGrid typing = fresh;
+        typing.rows.back() = "/abc";
+        typing.cursor_col = 4;
+        EXPECT_TRUE(screen_is(jorp, typing));
+        // The line goes on where it was.
+        jorp.send("d");
+        typing.rows.back() = "/abcd";
+        typing.cursor_col = 5;
+        EXPECT_TRUE(screen_is(jorp, typing));
+        jorp.send("\x07");
+        EXPECT_TRUE(screen_is(jorp, fresh));
+        jorp.send("q");
+        EXPECT_EQ(jorp.wait_exit(), 0);
+    }
+}
+
+// A message waiting for RETURN stays on the new bottom row; RETURN then
+// leaves the screen of a fresh start.
+TEST(ResizeTest, AWaitingMessageStaysOnTheNewBottomRow) {
+    TempDir dir;
+    std::string file = dir.write("lines.txt", short_lines(300));
+    const std::string message = "Pattern not found  (press RETURN)";
+    for (Size size : NEW_SIZES) {
+        SCOPED_TRACE(testing::Message() << size.rows << "x" << size.cols);
+        ScreenGrid fresh = fresh_screen(run_on(file, size.rows, size.cols), "jjjjj");
+        PtyScreen jorp(run_on(file, 24, 80));
+        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+        jorp.send("jjjjj/zzz\r");
+        ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(23) == message; })) << jorp.dump();
+        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+        jorp.resize(size.rows, size.cols);
+        ScreenGrid waiting = fresh;
+        waiting.rows.back() = message;
+        waiting.cursor_row = waiting.cursor_col = -1;
+        EXPECT_TRUE(screen_is(jorp, waiting));
+        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+        jorp.send("\r");
+        EXPECT_TRUE(screen_is(jorp, fresh));
+        jorp.send("q");
+        EXPECT_EQ(jorp.wait_exit(), 0);
+    }
+}
+
+// Places and amounts given as parts of the screen follow its size: the
+// jump target and the shift as fractions, a window size counted from the
+// bottom, the half window unless a number chose it.
+TEST(ResizeTest, FractionsAndWindowSizesFollowTheNewSize) {
+    TempDir dir;
+    std::string text;
+    for (int i = 1; i <= 300; i++)
+        text += "line " + std::to_string(i) + " " + std::string(60, 'a') + std::string(60, 'b') + "\n";
+    std::string file = dir.write("wide.txt", text);
+    struct Case {
+        std::vector<std::string> options;
+        const char* before; // keys typed at the old size
+        const char* after;  // and at the new one
+    };
+    const Case cases[] = {
+        {{"-j.5"}, "", "50g"},
+        {{"-j-3"}, "", "50g"},
+        {{"-#.5"}, "", "\x1b)"},
+        {{"-S", "-#.25"}, "\x1b)", "\x1b)"},
+        {{"-z-4"}, "", " "},
+        {{}, "", "d"},
+        {{}, "3d", "d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(c.options) << " "
+                                        << testing::PrintToString(std::string(c.after)));
+        for (Size size : NEW_SIZES) {
+            SCOPED_TRACE(testing::Message() << size.rows << "x" << size.cols);
+            ScreenGrid fresh = fresh_screen(run_on(file, size.rows, size.cols, c.options),
+                                            std::string(c.before) + c.after);
+            PtyScreen jorp(run_on(file, 24, 80, c.options));
+            ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+            jorp.send(c.before);
+            ASSERT_TRUE(settled(jorp));
+            jorp.resize(size.rows, size.cols);
+            ASSERT_TRUE(settled(jorp));
+            jorp.send(c.after);
+            ASSERT_TRUE(settled(jorp));
+            EXPECT_TRUE(screen_is(jorp, fresh));
+            jorp.send("q");
+            EXPECT_EQ(jorp.wait_exit(), 0);
+        }
+    }
+}
+
+// A size change while G reads a pipe to its end takes effect when the read
+// ends: the end is shown as a fresh start at the new size shows it.
+TEST(ResizeTest, ASizeChangeDuringALongReadTakesEffectAtItsEnd) {
+    TempDir dir;
+    std::string start = dir.write("start", short_lines(100));
+    std::string whole = dir.write("whole", short_lines(300));
+    std::string rest = dir.write("rest", short_lines(300).substr(short_lines(100).size()));
+    std::string go = dir.path() + "/go";
+    ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
+    for (Size size : NEW_SIZES) {
+        SCOPED_TRACE(testing::Message() << size.rows << "x" << size.cols);
+        PtyRun fresh_run = run_on("-", size.rows, size.cols);
+        fresh_run.args.clear();
+        fresh_run.stdin_command = "cat '" + whole + "'";
+        ScreenGrid fresh = fresh_screen(fresh_run, "G");
+
+        PtyRun run = fresh_run;
+        run.rows = 24;
+        run.cols = 80;
+        run.stdin_command = "cat '" + start + "'; read x < '" + go + "'; cat '" + rest + "'";
+        PtyScreen jorp(run);
+        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+        long long before = process_read_bytes(jorp.pid());
+        jorp.send("G");
+        // G is read, and jorp waits for the rest of the pipe.
+        ASSERT_TRUE(jorp.wait_for([&] { return process_read_bytes(jorp.pid()) > before && asleep(jorp.pid()); }));
+        jorp.resize(size.rows, size.cols);
+        {
+            std::ofstream feed(go);
+            feed << "go\n";
+        }
+        EXPECT_TRUE(screen_is(jorp, fresh));
+        jorp.send("q");
+        EXPECT_EQ(jorp.wait_exit(), 0);
+    }
 }
