@@ -187,21 +187,22 @@ TEST(ResizeTest, FractionsAndWindowSizesFollowTheNewSize) {
     std::string file = dir.write("wide.txt", text);
     struct Case {
         std::vector<std::string> options;
-        const char* before; // keys typed at the old size
+        const char* before; // keys typed at the old size, with the same
+                            // result at the new one
         const char* after;  // and at the new one
     };
     const Case cases[] = {
         {{"-j.5"}, "", "50g"},
         {{"-j-3"}, "", "50g"},
         {{"-#.5"}, "", "\x1b)"},
-        {{"-S", "-#.25"}, "\x1b)", "\x1b)"},
+        {{"-S", "-#.25"}, "", "\x1b)"},
         {{"-z-4"}, "", " "},
         {{}, "", "d"},
-        {{}, "3d", "d"},
+        {{}, "3dg", "d"}, // back at the top, where rows are the same at any width
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << testing::PrintToString(c.options) << " "
-                                        << testing::PrintToString(std::string(c.after)));
+                                        << testing::PrintToString(std::string(c.before) + "|" + c.after));
         for (Size size : NEW_SIZES) {
             SCOPED_TRACE(testing::Message() << size.rows << "x" << size.cols);
             ScreenGrid fresh = fresh_screen(run_on(file, size.rows, size.cols, c.options),
