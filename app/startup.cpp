@@ -12,38 +12,38 @@
 #include <new>
 #include <string>
 
+#include "base/environment.h"
+#include "base/os_services.h"
+#include "base/process.h"
 #include "commands/command_loop.h"
 #include "commands/help_text.h"
 #include "commands/history.h"
 #include "commands/key_file.h"
 #include "commands/key_tables.h"
-#include "base/environment.h"
-#include "base/os_services.h"
-#include "base/process.h"
+#include "commands/open_file.h"
 #include "commands/prompt.h"
-#include "display/jump.h"
-#include "terminal/keyboard.h"
-#include "text/charset.h"
-#include "text/escape_chars.h"
 #include "display/display_hooks.h"
+#include "display/jump.h"
 #include "display/line_assembly.h"
 #include "display/position_table.h"
 #include "display/scroll.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "input/file_names.h"
-#include "commands/open_file.h"
 #include "navigation/marks.h"
 #include "navigation/tags.h"
 #include "options/option_handlers.h"
 #include "options/option_parse.h"
-#include "settings/option_table.h"
 #include "search/filter.h"
 #include "search/hilite.h"
 #include "search/search.h"
 #include "search/search_run.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
+#include "terminal/keyboard.h"
 #include "terminal/output.h"
+#include "text/charset.h"
+#include "text/escape_chars.h"
 
 std::string startup_invoked_name(const char* argv0) {
     const char* slash = std::strrchr(argv0, '/');
@@ -66,7 +66,9 @@ static void startup_standard_descriptors() {
     }
 }
 
-static bool startup_is_set(const char* value) { return value != nullptr && *value != 0; }
+static bool startup_is_set(const char* value) {
+    return value != nullptr && *value != 0;
+}
 
 static void startup_read_options_variable() {
     opt_scan(env_var_value(more_mode ? "MORE" : "JORP"));
@@ -93,7 +95,8 @@ static void startup_choose_editor() {
     if (startup_is_set(edit_prompt)) {
         editor_prompt = edit_prompt;
     } else {
-        editor_prompt = strcasecmp(editor_command.c_str(), "edit") == 0 ? "%E %f" : "%E ?lm+%lm. %f";
+        editor_prompt =
+            strcasecmp(editor_command.c_str(), "edit") == 0 ? "%E %f" : "%E ?lm+%lm. %f";
     }
 }
 
@@ -174,7 +177,9 @@ static void startup_wire_options() {
     opt_register_handlers();
 }
 
-static void startup_report_error(const char* message) { report_error("%s", {message}); }
+static void startup_report_error(const char* message) {
+    report_error("%s", {message});
+}
 
 // The pattern a repeated search falls back on: the newest line of the
 // search history, which a search command has selected.

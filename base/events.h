@@ -24,7 +24,11 @@ extern volatile sig_atomic_t pending_events;
 extern volatile sig_atomic_t interrupt_count;
 
 // Whether a long operation must stop now (Ctrl-C is pending).
-inline bool abort_pending() { return (pending_events & PENDING_ABORT_MASK) != 0; }
+inline bool abort_pending() {
+    return (pending_events & PENDING_ABORT_MASK) != 0;
+}
 // Whether the terminal changed size and nothing asks to stop: a wait for
 // a key that this broke off can follow the new size and wait on.
-inline bool resize_pending() { return (pending_events & PENDING_RESIZE) != 0 && !abort_pending(); }
+inline bool resize_pending() {
+    return (pending_events & PENDING_RESIZE) != 0 && !abort_pending();
+}

@@ -10,13 +10,13 @@
 
 #include <cstring>
 
-#include "terminal/keyboard.h"
 #include "base/process.h"
-#include "text/charset.h"
-#include "settings/option_table.h"
 #include "platform/terminal.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
+#include "terminal/keyboard.h"
 #include "terminal/repaint.h"
+#include "text/charset.h"
 #include "text/escape_chars.h"
 
 constexpr int OUT_BUFFER_SIZE = 1024;
@@ -367,9 +367,13 @@ void out_line(const unsigned char* bytes, const CharAttr* attrs) {
     con_attr_off();
 }
 
-void out_set_before_message(OutHook hook) { out_before_message = hook; }
+void out_set_before_message(OutHook hook) {
+    out_before_message = hook;
+}
 
-void out_set_after_resize(OutHook hook) { out_after_resize = hook; }
+void out_set_after_resize(OutHook hook) {
+    out_after_resize = hook;
+}
 
 int message_key() {
     int key = kbd_read_key();
@@ -419,7 +423,8 @@ void report_notice(const char* format, MsgArgs args) {
 // Ctrl-Z and fg break off the wait for the answer; the question is then
 // asked again, since the shell may have written over it.
 static bool out_continued(int key) {
-    return key == READ_INTERRUPTED && (pending_events & PENDING_REPAINT) && !(pending_events & PENDING_ABORT_MASK);
+    return key == READ_INTERRUPTED && (pending_events & PENDING_REPAINT) &&
+           !(pending_events & PENDING_ABORT_MASK);
 }
 
 int ask_user(const char* format, MsgArgs args) {

@@ -683,16 +683,11 @@ TEST_F(CommandsTest, MarksAcrossFiles) {
     ASSERT_TRUE(shows(jorp, 1, "alpha")) << jorp.dump();
     // A file switch names the new file in the prompt: only the rows count.
     const TopStep steps[] = {
-        {"10gmb", 10, "alpha"},
-        {":n", 1, "beta"},
-        {"jj", 3, "beta"},
+        {"10gmb", 10, "alpha"}, {":n", 1, "beta"},   {"jj", 3, "beta"},
         {"'b", 10, "alpha"}, // reopens the file of the mark
         {"''", 3, "beta"},   // the file switch set the last mark
-        {":n", 1, "gamma"},
-        {"mc", 1, "gamma"},
-        {":p", 3, "beta"},
-        {"'c", 1, "gamma"},
-        {"'b", 10, "alpha"},
+        {":n", 1, "gamma"},     {"mc", 1, "gamma"},  {":p", 3, "beta"},
+        {"'c", 1, "gamma"},     {"'b", 10, "alpha"},
     };
     for (const TopStep& s : steps) {
         SCOPED_TRACE(s.keys);

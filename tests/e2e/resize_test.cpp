@@ -183,7 +183,8 @@ TEST(ResizeTest, FractionsAndWindowSizesFollowTheNewSize) {
     TempDir dir;
     std::string text;
     for (int i = 1; i <= 300; i++)
-        text += "line " + std::to_string(i) + " " + std::string(60, 'a') + std::string(60, 'b') + "\n";
+        text +=
+            "line " + std::to_string(i) + " " + std::string(60, 'a') + std::string(60, 'b') + "\n";
     std::string file = dir.write("wide.txt", text);
     struct Case {
         std::vector<std::string> options;
@@ -192,17 +193,15 @@ TEST(ResizeTest, FractionsAndWindowSizesFollowTheNewSize) {
         const char* after;  // and at the new one
     };
     const Case cases[] = {
-        {{"-j.5"}, "", "50g"},
-        {{"-j-3"}, "", "50g"},
-        {{"-#.5"}, "", "\x1b)"},
-        {{"-S", "-#.25"}, "", "\x1b)"},
-        {{"-z-4"}, "", " "},
-        {{}, "", "d"},
+        {{"-j.5"}, "", "50g"},   {{"-j-3"}, "", "50g"},
+        {{"-#.5"}, "", "\x1b)"}, {{"-S", "-#.25"}, "", "\x1b)"},
+        {{"-z-4"}, "", " "},     {{}, "", "d"},
         {{}, "3dg", "d"}, // back at the top, where rows are the same at any width
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << testing::PrintToString(c.options) << " "
-                                        << testing::PrintToString(std::string(c.before) + "|" + c.after));
+        SCOPED_TRACE(testing::Message()
+                     << testing::PrintToString(c.options) << " "
+                     << testing::PrintToString(std::string(c.before) + "|" + c.after));
         for (Size size : NEW_SIZES) {
             SCOPED_TRACE(testing::Message() << size.rows << "x" << size.cols);
             ScreenGrid fresh = fresh_screen(run_on(file, size.rows, size.cols, c.options),
@@ -223,7 +222,8 @@ TEST(ResizeTest, FractionsAndWindowSizesFollowTheNewSize) {
 }
 
 // A size change while G reads a pipe to its end takes effect when the read
-// ends: the end is shown as a fresh start at the new size shows it.
+// ends: G shows the end at the old size, and the screen then follows the
+// new size from the same top line, the last screenful's at 24 rows.
 TEST(ResizeTest, ASizeChangeDuringALongReadTakesEffectAtItsEnd) {
     TempDir dir;
     std::string start = dir.write("start", short_lines(100));
@@ -236,7 +236,7 @@ TEST(ResizeTest, ASizeChangeDuringALongReadTakesEffectAtItsEnd) {
         PtyRun fresh_run = run_on("-", size.rows, size.cols);
         fresh_run.args.clear();
         fresh_run.stdin_command = "cat '" + whole + "'";
-        ScreenGrid fresh = fresh_screen(fresh_run, "G");
+        ScreenGrid fresh = fresh_screen(fresh_run, std::to_string(301 - 23) + "g");
 
         PtyRun run = fresh_run;
         run.rows = 24;
@@ -247,7 +247,8 @@ TEST(ResizeTest, ASizeChangeDuringALongReadTakesEffectAtItsEnd) {
         long long before = process_read_bytes(jorp.pid());
         jorp.send("G");
         // G is read, and jorp waits for the rest of the pipe.
-        ASSERT_TRUE(jorp.wait_for([&] { return process_read_bytes(jorp.pid()) > before && asleep(jorp.pid()); }));
+        ASSERT_TRUE(jorp.wait_for(
+            [&] { return process_read_bytes(jorp.pid()) > before && asleep(jorp.pid()); }));
         jorp.resize(size.rows, size.cols);
         {
             std::ofstream feed(go);
