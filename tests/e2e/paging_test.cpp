@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -281,17 +280,9 @@ TEST_F(PagingTest, InterruptStopsReadingAPipeToItsEnd) {
     jorp.send("G");
     // Wait until jorp has read well past the first screen (its read count
     // grows), then interrupt the read, which would take minutes.
-    auto read_bytes = [&] {
-        std::ifstream io("/proc/" + std::to_string(jorp.pid()) + "/io");
-        std::string key;
-        long long value = 0;
-        while (io >> key >> value)
-            if (key == "rchar:") return value;
-        return 0LL;
-    };
-    long long before = read_bytes();
+    long long before = jorp.bytes_read();
     auto start = std::chrono::steady_clock::now();
-    while (read_bytes() < before + (4 << 20) && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+    while (jorp.bytes_read() < before + (4 << 20) && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
         jorp.pump(5);
     jorp.send("\x03");
     // What was read is shown: the last whole lines, consecutive numbers up

@@ -95,7 +95,8 @@ PtyScreen::PtyScreen(const PtyRun& run)
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     stty_at_start_ = run_stty(slave_);
 
-    int piped_input = run.stdin_command.empty() ? -1 : start_shell_feeder(run.stdin_command, &feeder_);
+    int piped_input =
+        run.stdin_command.empty() ? -1 : start_shell_feeder(run.stdin_command, &feeder_);
     std::vector<std::string> argv_strings = {run.program};
     argv_strings.insert(argv_strings.end(), run.args.begin(), run.args.end());
     std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "HOME=" + home_,
@@ -126,7 +127,7 @@ PtyScreen::PtyScreen(const PtyRun& run)
 
 PtyScreen::~PtyScreen() {
     if (pid_ > 0 && status_ < 0) {
-        kill(-pid_, SIGKILL);  // the program's process group: a shell's children too
+        kill(-pid_, SIGKILL); // the program's process group: a shell's children too
         kill(pid_, SIGKILL);
         reap(true);
     }
@@ -234,6 +235,15 @@ bool PtyScreen::blocked_reading_terminal(pid_t who) const {
 #endif
     if (number == SYS_ppoll) waits_for_ever = arg1 == 1 && arg2 == 0;
     return waits_for_ever && polled_descriptor(who, arg0) == 0;
+}
+
+long long PtyScreen::bytes_read() const {
+    std::istringstream io(slurp("/proc/" + std::to_string(pid_) + "/io"));
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return 0;
 }
 
 bool PtyScreen::wait_idle(int timeout_ms, pid_t who) {

@@ -69,6 +69,9 @@ class PtyScreen {
     // The exit status (128 + signal when killed), -1 on timeout.
     int wait_exit(int timeout_ms = 5000);
     bool exited() const { return status_ >= 0; }
+    // Bytes the program has read so far, from every descriptor: it grows
+    // while a read or a search goes through its input.
+    long long bytes_read() const;
 
     std::string row(int r) const { return term_.row(r); } // trailing blanks removed
     Cell cell(int r, int c) const { return term_.cell(r, c); }
