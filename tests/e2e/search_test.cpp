@@ -164,22 +164,25 @@ TEST_F(SearchTest, StatusColumnMarksMatchingRows) {
                   {"s  sss       sss", "", "ssss"})));
 }
 
-// Which of "apple Apple APPLE" a search highlights, under each case rule.
+// Which of "apple Apple APPLE" a search highlights, under each case rule,
+// and on which line it lands: a repeat after a change of -i or -I at run
+// time goes on from the first match under the new rule.
 TEST_F(SearchTest, CaseRules) {
     std::string fruit = dir.write(
-        "fruit.txt", joined({"top", "apple Apple APPLE", "pear", "apple Apple APPLE", "end"}));
+        "fruit.txt", joined({"top", "apple Apple APPLE 2", "pear", "apple Apple APPLE 4", "end"}));
     struct Case {
         std::vector<std::string> args;
         const char* keys;
+        const char* top;
         const char* attrs;
     } cases[] = {
-        {{}, "/apple\r", "sssss"},
-        {{"-i"}, "/apple\r", "sssss sssss sssss"},
-        {{"-i"}, "/Apple\r", "      sssss"}, // a capital makes it exact
-        {{"-I"}, "/Apple\r", "sssss sssss sssss"},
-        // Turned on at run time: the repeat and the highlight follow.
-        {{}, "/apple\r-i\rn", "sssss sssss sssss"},
-        {{"-I"}, "/Apple\r-I\rn", "      sssss"},
+        {{}, "/apple\r", "apple Apple APPLE 2", "sssss"},
+        {{"-i"}, "/apple\r", "apple Apple APPLE 2", "sssss sssss sssss"},
+        {{"-i"}, "/Apple\r", "apple Apple APPLE 2", "      sssss"}, // a capital makes it exact
+        {{"-I"}, "/Apple\r", "apple Apple APPLE 2", "sssss sssss sssss"},
+        {{}, "/apple\r-i\rn", "apple Apple APPLE 4", "sssss sssss sssss"},
+        {{"-i"}, "/Apple\r-I\rn", "apple Apple APPLE 4", "sssss sssss sssss"},
+        {{"-I"}, "/Apple\r-I\rn", "apple Apple APPLE 4", "      sssss"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args) + " " +
@@ -190,9 +193,12 @@ TEST_F(SearchTest, CaseRules) {
         ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
         jorp.send(c.keys);
         EXPECT_TRUE(jorp.wait_for([&] {
-            if (jorp.row(0) != "apple Apple APPLE" || jorp.row(ROWS - 1) != ":") return false;
-            for (int col = 0; col < 17; col++)
-                if ((jorp.cell(0, col).attrs == STANDOUT) != (c.attrs[col] == 's')) return false;
+            if (jorp.row(0) != c.top || jorp.row(ROWS - 1) != ":") return false;
+            std::string attrs = c.attrs;
+            attrs.resize(jorp.row(0).size(), ' ');
+            for (size_t col = 0; col < attrs.size(); col++)
+                if ((jorp.cell(0, static_cast<int>(col)).attrs == STANDOUT) != (attrs[col] == 's'))
+                    return false;
             return true;
         })) << jorp.dump();
     }
