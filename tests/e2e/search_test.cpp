@@ -241,9 +241,10 @@ TEST_F(SearchTest, CtrlCStopsASearchThatWouldNotEnd) {
     ScreenGrid first = rows_grid({"1", "2", "3", "4", "5", "6", "7"});
     ASSERT_TRUE(screen_is(jorp, first));
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
-    long long before = jorp.bytes_read();
+    long long before = process_read_bytes(jorp.pid());
     jorp.send("/zzz\r");
-    ASSERT_TRUE(jorp.wait_for([&] { return jorp.bytes_read() > before + (8 << 20); }, 30000))
+    ASSERT_TRUE(
+        jorp.wait_for([&] { return process_read_bytes(jorp.pid()) > before + (8 << 20); }, 30000))
         << jorp.dump();
     EXPECT_TRUE(after(jorp, "\x03", first));
     jorp.send("q");

@@ -87,16 +87,15 @@ PtyScreen::PtyScreen(const PtyRun& run)
     });
 
     struct winsize size = {};
-    size.ws_row = static_cast<unsigned short>(rows_);
-    size.ws_col = static_cast<unsigned short>(cols_);
+    size.ws_row = static_cast<unsigned short>(run.reports_size ? rows_ : 0);
+    size.ws_col = static_cast<unsigned short>(run.reports_size ? cols_ : 0);
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     stty_at_start_ = run_stty(slave_);
 
-    int piped_input =
-        run.stdin_command.empty() ? -1 : start_shell_feeder(run.stdin_command, &feeder_);
+    int piped_input = run.stdin_command.empty() ? -1 : start_shell_feeder(run.stdin_command, &feeder_);
     std::vector<std::string> argv_strings = {run.program};
     argv_strings.insert(argv_strings.end(), run.args.begin(), run.args.end());
     std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "HOME=" + home_,
@@ -127,7 +126,7 @@ PtyScreen::PtyScreen(const PtyRun& run)
 
 PtyScreen::~PtyScreen() {
     if (pid_ > 0 && status_ < 0) {
-        kill(-pid_, SIGKILL); // the program's process group: a shell's children too
+        kill(-pid_, SIGKILL);  // the program's process group: a shell's children too
         kill(pid_, SIGKILL);
         reap(true);
     }
@@ -159,6 +158,30 @@ void PtyScreen::send(const std::string& bytes) {
 
 void PtyScreen::signal(int sig) {
     if (pid_ > 0 && status_ < 0) kill(pid_, sig);
+}
+
+// The number after key in a /proc file of "key value" lines.
+static long long proc_field(const std::string& path, const std::string& key) {
+    std::ifstream in(path);
+    std::string word;
+    while (in >> word) {
+        if (word != key) continue;
+        long long value = -1;
+        in >> value;
+        return value;
+    }
+    return -1;
+}
+
+long long process_read_bytes(pid_t pid) { return proc_field("/proc/" + std::to_string(pid) + "/io", "rchar:"); }
+
+long long process_resident_kib(pid_t pid) {
+    return proc_field("/proc/" + std::to_string(pid) + "/status", "VmRSS:");
+}
+
+void PtyScreen::hang_up() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
 }
 
 void PtyScreen::reap(bool block) {
@@ -235,15 +258,6 @@ bool PtyScreen::blocked_reading_terminal(pid_t who) const {
 #endif
     if (number == SYS_ppoll) waits_for_ever = arg1 == 1 && arg2 == 0;
     return waits_for_ever && polled_descriptor(who, arg0) == 0;
-}
-
-long long PtyScreen::bytes_read() const {
-    std::istringstream io(slurp("/proc/" + std::to_string(pid_) + "/io"));
-    std::string key;
-    long long value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:") return value;
-    return 0;
 }
 
 bool PtyScreen::wait_idle(int timeout_ms, pid_t who) {
