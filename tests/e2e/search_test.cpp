@@ -68,6 +68,11 @@ testing::AssertionResult top_is(PtyScreen& jorp, const std::string& keys, const 
                                        << jorp.dump();
 }
 
+// Whether the bottom row (the prompt or a message) comes to read text.
+bool bottom_is(PtyScreen& jorp, const std::string& text) {
+    return jorp.wait_for([&] { return jorp.row(ROWS - 1) == text; });
+}
+
 class SearchTest : public testing::Test {
   protected:
     TempDir dir;
@@ -91,9 +96,7 @@ TEST_F(SearchTest, EveryMatchInStandoutAndNStepsThroughThem) {
     EXPECT_TRUE(top_is(jorp, "N", "cat"));
     EXPECT_TRUE(top_is(jorp, "N", "a cat and a cat"));
     jorp.send("N");
-    EXPECT_TRUE(jorp.wait_for([&] {
-        return jorp.row(ROWS - 1) == "Pattern not found  (press RETURN)";
-    })) << jorp.dump();
+    EXPECT_TRUE(bottom_is(jorp, "Pattern not found  (press RETURN)")) << jorp.dump();
     EXPECT_TRUE(top_is(jorp, "\r", "a cat and a cat"));
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
@@ -107,9 +110,7 @@ TEST_F(SearchTest, EscNGoesOnIntoTheNextFile) {
     EXPECT_TRUE(top_is(jorp, "/cat\r", "cat in a"));
     // n stays in the file; ESC n goes on into the next one, ESC N back.
     jorp.send("n");
-    EXPECT_TRUE(jorp.wait_for([&] {
-        return jorp.row(ROWS - 1) == "Pattern not found  (press RETURN)";
-    })) << jorp.dump();
+    EXPECT_TRUE(bottom_is(jorp, "Pattern not found  (press RETURN)")) << jorp.dump();
     EXPECT_TRUE(top_is(jorp, "\r", "cat in a"));
     EXPECT_TRUE(after(jorp, "\033n", rows_grid({"cat in b", "b6"}, {"sss"})));
     EXPECT_TRUE(top_is(jorp, "\033N", "cat in a"));
