@@ -16,7 +16,7 @@ namespace {
 constexpr int ROWS = 8;
 constexpr int TEXT_ROWS = ROWS - 1;
 const CellAttrs STANDOUT{.fg = 15, .bg = 12};
-const CellAttrs BOLD{.fg = 14, .bg = 0};
+const CellAttrs BOLD{.fg = 14};
 
 PtyRun run_on(std::vector<std::string> args) {
     PtyRun run;
