@@ -32,21 +32,31 @@ std::string joined(const std::vector<std::string>& lines) {
     return text;
 }
 
-// The text rows from the top down (rows past the end show "~" in bold), with
-// the prompt row.
+// The text rows from the top down, then the prompt: ":", or "(END)" in
+// standout once the end is on the screen (rows past it show "~" in bold),
+// after "& " while a filter is on.
 ScreenGrid rows_grid(std::vector<std::string> rows, std::vector<std::string> attrs = {},
-                     const std::string& prompt = ":") {
+                     bool filtered = false) {
     ScreenGrid want;
+    bool end = rows.size() < TEXT_ROWS;
     attrs.resize(TEXT_ROWS);
     for (size_t r = rows.size(); r < TEXT_ROWS; r++) {
         rows.push_back("~");
         attrs[r] = "b";
     }
-    rows.push_back(prompt);
+    std::string margin = filtered ? "& " : "";
+    rows.push_back(margin + (end ? "(END)" : ":"));
+    attrs.push_back(end ? std::string(margin.size(), ' ') + "sssss" : "");
     want.rows = std::move(rows);
     want.attrs = std::move(attrs);
     want.legend = {{'s', STANDOUT}, {'b', BOLD}};
     return want;
+}
+
+// Whether the prompt is back, in either of its plain forms.
+bool at_prompt(const PtyScreen& jorp) {
+    std::string prompt = jorp.row(ROWS - 1);
+    return prompt == ":" || prompt == "(END)";
 }
 
 // Sends keys, then waits for the screen and for jorp to wait for a key.
@@ -61,8 +71,7 @@ testing::AssertionResult after(PtyScreen& jorp, const std::string& keys, const S
 // Whether the top text row comes to read text, with the prompt back.
 testing::AssertionResult top_is(PtyScreen& jorp, const std::string& keys, const std::string& text) {
     jorp.send(keys);
-    if (jorp.wait_for([&] { return jorp.row(0) == text && jorp.row(ROWS - 1) == ":"; }) &&
-        jorp.wait_idle())
+    if (jorp.wait_for([&] { return jorp.row(0) == text && at_prompt(jorp); }) && jorp.wait_idle())
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "after " << testing::PrintToString(keys) << ":\n"
                                        << jorp.dump();
@@ -103,8 +112,15 @@ TEST_F(SearchTest, EveryMatchInStandoutAndNStepsThroughThem) {
 }
 
 TEST_F(SearchTest, EscNGoesOnIntoTheNextFile) {
-    std::string a = dir.write("a.txt", joined({"a1", "a2", "cat in a", "a4", "a5"}));
-    std::string b = dir.write("b.txt", joined({"b1", "b2", "b3", "b4", "cat in b", "b6"}));
+    auto file = [](const char* word) {
+        std::vector<std::string> lines;
+        for (int i = 1; i <= 20; i++)
+            lines.push_back(word + std::to_string(i));
+        lines[4] = std::string("cat in ") + word;
+        return joined(lines);
+    };
+    std::string a = dir.write("a.txt", file("a"));
+    std::string b = dir.write("b.txt", file("b"));
     PtyScreen jorp(run_on({a, b}));
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     EXPECT_TRUE(top_is(jorp, "/cat\r", "cat in a"));
@@ -112,8 +128,16 @@ TEST_F(SearchTest, EscNGoesOnIntoTheNextFile) {
     jorp.send("n");
     EXPECT_TRUE(bottom_is(jorp, "Pattern not found  (press RETURN)")) << jorp.dump();
     EXPECT_TRUE(top_is(jorp, "\r", "cat in a"));
-    EXPECT_TRUE(after(jorp, "\033n", rows_grid({"cat in b", "b6"}, {"sss"})));
-    EXPECT_TRUE(top_is(jorp, "\033N", "cat in a"));
+    jorp.send("\033n");
+    EXPECT_TRUE(jorp.wait_for([&] {
+        return jorp.row(0) == "cat in b" && jorp.cell(0, 2).attrs == STANDOUT &&
+               jorp.row(ROWS - 1) == b + " (file 2 of 2)";
+    })) << jorp.dump();
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    jorp.send("\033N");
+    EXPECT_TRUE(jorp.wait_for([&] {
+        return jorp.row(0) == "cat in a" && jorp.row(ROWS - 1) == a + " (file 1 of 2)";
+    })) << jorp.dump();
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
@@ -123,11 +147,11 @@ TEST_F(SearchTest, EscNGoesOnIntoTheNextFile) {
 TEST_F(SearchTest, FindsBoldOverstruckTextAndHighlightsItsCells) {
     std::string page = dir.write("page.txt", "first\nsee b\bbo\bol\bld\bd here\nend\n");
     PtyScreen jorp(run_on({page}));
-    ScreenGrid first;
-    first.rows = {"first", "see bold here", "end", ":"};
-    first.attrs = {"", "    bbbb"};
-    first.legend = {{'b', BOLD}};
-    ASSERT_TRUE(screen_is(jorp, first));
+    ASSERT_TRUE(jorp.wait_for([&] {
+        for (int col = 4; col < 8; col++)
+            if (jorp.cell(1, col).attrs != BOLD) return false;
+        return jorp.row(1) == "see bold here";
+    })) << jorp.dump();
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     EXPECT_TRUE(after(jorp, "/bold\r", rows_grid({"see bold here", "end"}, {"    ssss"})));
     EXPECT_TRUE(after(jorp, "/ld h\r", rows_grid({"see bold here", "end"}, {"    bbssss"})));
@@ -148,9 +172,9 @@ TEST_F(SearchTest, TheFilterShowsOnlyMatchingOrOnlyOtherLines) {
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     EXPECT_TRUE(after(
         jorp, "&ERROR\r",
-        rows_grid({"ERROR 1", "ERROR 3", "ERROR 5", "ERROR 7", "ERROR 9", "ERROR 11"}, {}, "& :")));
+        rows_grid({"ERROR 1", "ERROR 3", "ERROR 5", "ERROR 7", "ERROR 9", "ERROR 11"}, {}, true)));
     EXPECT_TRUE(after(jorp, "&!ERROR\r",
-                      rows_grid({"ok 2", "ok 4", "ok 6", "ok 8", "ok 10", "ok 12"}, {}, "& :")));
+                      rows_grid({"ok 2", "ok 4", "ok 6", "ok 8", "ok 10", "ok 12"}, {}, true)));
     EXPECT_TRUE(
         after(jorp, "&\r",
               rows_grid({"ERROR 1", "ok 2", "ERROR 3", "ok 4", "ERROR 5", "ok 6", "ERROR 7"})));
@@ -194,7 +218,7 @@ TEST_F(SearchTest, CaseRules) {
         ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
         jorp.send(c.keys);
         EXPECT_TRUE(jorp.wait_for([&] {
-            if (jorp.row(0) != c.top || jorp.row(ROWS - 1) != ":") return false;
+            if (jorp.row(0) != c.top || !at_prompt(jorp)) return false;
             std::string attrs = c.attrs;
             attrs.resize(jorp.row(0).size(), ' ');
             for (size_t col = 0; col < attrs.size(); col++)
@@ -234,7 +258,8 @@ TEST_F(SearchTest, ACatastrophicPatternEndsAtTheLimits) {
 
 // A search through input without end (a pipe that never closes) can only
 // end by Ctrl-C: once jorp has read megabytes into it, Ctrl-C brings the
-// prompt back on the screen the search started from.
+// prompt back on the screen the search started from. The repeat after it
+// reads on again, and stops again.
 TEST_F(SearchTest, CtrlCStopsASearchThatWouldNotEnd) {
     PtyRun run = run_on({});
     run.stdin_command = "exec seq 1 2000000000";
@@ -242,12 +267,15 @@ TEST_F(SearchTest, CtrlCStopsASearchThatWouldNotEnd) {
     ScreenGrid first = rows_grid({"1", "2", "3", "4", "5", "6", "7"});
     ASSERT_TRUE(screen_is(jorp, first));
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
-    long long before = process_read_bytes(jorp.pid());
-    jorp.send("/zzz\r");
-    ASSERT_TRUE(
-        jorp.wait_for([&] { return process_read_bytes(jorp.pid()) > before + (8 << 20); }, 30000))
-        << jorp.dump();
-    EXPECT_TRUE(after(jorp, "\x03", first));
+    for (const char* keys : {"/zzz\r", "n"}) {
+        SCOPED_TRACE(keys);
+        long long before = process_read_bytes(jorp.pid());
+        jorp.send(keys);
+        ASSERT_TRUE(jorp.wait_for(
+            [&] { return process_read_bytes(jorp.pid()) > before + (8 << 20); }, 30000))
+            << jorp.dump();
+        EXPECT_TRUE(after(jorp, "\x03", first));
+    }
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
