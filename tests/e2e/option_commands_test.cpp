@@ -5,6 +5,7 @@
 // or a text, an empty value reports the current one, an unknown option is
 // reported and changes nothing. Each step checks the whole screen.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,19 +18,24 @@ namespace {
 constexpr int ROWS = 8;
 constexpr int COLS = 60;
 
-// Keys to send, then the whole screen they lead to (missing rows blank).
+// Keys to send, then the whole screen they lead to (missing rows blank),
+// and where given, one attribute letter per cell.
 struct Step {
     std::string keys;
     std::vector<std::string> rows;
+    std::vector<std::string> attrs = {};
 };
 
-// Sends each step's keys and waits for its screen; fails at the first that
-// does not come, showing it.
-testing::AssertionResult screen_steps(PtyScreen& screen, const std::vector<Step>& steps) {
+// Sends each step's keys and waits for its screen, the attribute letters
+// read by the legend; fails at the first that does not come, showing it.
+testing::AssertionResult screen_steps(PtyScreen& screen, const std::vector<Step>& steps,
+                                      const std::vector<std::pair<char, CellAttrs>>& legend = {}) {
     for (const Step& s : steps) {
         screen.send(s.keys);
         ScreenGrid want;
         want.rows = s.rows;
+        want.attrs = s.attrs;
+        want.legend = legend;
         testing::AssertionResult seen = screen_is(screen, want);
         if (!seen) return seen << "after " << testing::PrintToString(s.keys);
         if (!screen.wait_idle())
@@ -43,99 +49,11 @@ std::string message(const std::string& text) {
     return text + "  (press RETURN)";
 }
 
-class OptionCommandsTest : public testing::Test {
-  protected:
-    TempDir dir;
-
-    static PtyRun run_on(const std::vector<std::string>& args) {
-        PtyRun run;
-        run.args = args;
-        run.rows = ROWS;
-        run.cols = COLS;
-        return run;
-    }
-};
-
-const std::string DIGITS = "0123456789";
-// Seventy columns: one row and ten columns more on the screen.
-const std::string LONG_LINE = DIGITS + DIGITS + DIGITS + DIGITS + DIGITS + DIGITS + DIGITS;
-const std::string ROW_OF_LONG_LINE = LONG_LINE.substr(0, COLS);
-
-} // namespace
-
-TEST_F(OptionCommandsTest, ChopToggledQueriedAndReset) {
-    std::string file = dir.write("long.txt", LONG_LINE + "\nnext\n");
-    const std::vector<std::string> folded = {ROW_OF_LONG_LINE, DIGITS, "next", "~", "~", "~", "~"};
-    const std::vector<std::string> chopped = {ROW_OF_LONG_LINE, "next", "~", "~", "~", "~", "~"};
-    auto with_bottom = [](std::vector<std::string> rows, const std::string& bottom) {
-        rows.push_back(bottom);
-        return rows;
-    };
-    PtyScreen jorp(run_on({file}));
-    ASSERT_TRUE(screen_steps(jorp, {
-                                       // The first screen of a short file ends at its end; the
-                                       // repaint fills the screen.
-                                       {"", {ROW_OF_LONG_LINE, DIGITS, "next", ":"}},
-                                       {"r", with_bottom(folded, ":")},
-                                       // The report comes first; the screen is chopped as soon as
-                                       // it is dismissed.
-                                       {"-S", with_bottom(folded, message("Chop long lines"))},
-                                       {"\r", with_bottom(chopped, ":")},
-                                       {"_S", with_bottom(chopped, message("Chop long lines"))},
-                                       {"\r", with_bottom(chopped, ":")},
-                                       {"-+S", with_bottom(chopped, message("Fold long lines"))},
-                                       {"\r", with_bottom(folded, ":")},
-                                       {"_S", with_bottom(folded, message("Fold long lines"))},
-                                       {"\r", with_bottom(folded, ":")},
-                                       // Without the report (^P) the repaint is all there is.
-                                       {"-\x10S", with_bottom(chopped, ":")},
-                                       {"-\x10S", with_bottom(folded, ":")},
-                                       // The long name is completed once the typed part is unique.
-                                       {"--chop", with_bottom(folded, "--chop-long-lines")},
-                                       {"\r", with_bottom(folded, message("Chop long lines"))},
-                                       {"\r", with_bottom(chopped, ":")},
-                                   }));
-    jorp.send("q");
-    EXPECT_EQ(jorp.wait_exit(), 0);
+std::vector<std::string> with_bottom(std::vector<std::string> rows, const std::string& bottom) {
+    rows.resize(ROWS - 1);
+    rows.push_back(bottom);
+    return rows;
 }
-
-TEST_F(OptionCommandsTest, UnknownOptionsChangeNothing) {
-    std::string file = dir.write("long.txt", LONG_LINE + "\nnext\n");
-    const std::vector<std::string> folded = {ROW_OF_LONG_LINE, DIGITS, "next", "~", "~", "~", "~"};
-    auto with_bottom = [&](const std::string& bottom) {
-        std::vector<std::string> rows = folded;
-        rows.push_back(bottom);
-        return rows;
-    };
-    PtyScreen jorp(run_on({file}));
-    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
-    ASSERT_TRUE(
-        screen_steps(jorp, {
-                               {"r", with_bottom(":")},
-                               {"-Y", with_bottom(message("There is no -Y option"))},
-                               {"\r", with_bottom(":")},
-                               {"_Y", with_bottom(message("There is no -Y option"))},
-                               {"\r", with_bottom(":")},
-                               {"-+Y", with_bottom(message("There is no -Y option"))},
-                               {"\r", with_bottom(":")},
-                               {"-\x01", with_bottom(message("There is no -^A option"))},
-                               {"\r", with_bottom(":")},
-                               {"--nosuch\r", with_bottom(message("There is no --nosuch option"))},
-                               {"\r", with_bottom(":")},
-                               // An ambiguous start completes to nothing.
-                               {"--qu\r", with_bottom(message("There is no --qu option"))},
-                               {"\r", with_bottom(":")},
-                               {"__zzz\r", with_bottom(message("There is no --zzz option"))},
-                               {"\r", with_bottom(":")},
-                               // Chopping is still off.
-                               {"_S", with_bottom(message("Fold long lines"))},
-                               {"\r", with_bottom(":")},
-                           }));
-    jorp.send("q");
-    EXPECT_EQ(jorp.wait_exit(), 0);
-}
-
-namespace {
 
 std::vector<std::string> lines_of(const std::string& word, int first, int last) {
     std::vector<std::string> rows;
@@ -154,12 +72,157 @@ std::string file_text(const std::vector<std::string>& rows) {
 // The text rows from "word top" down, then the bottom row.
 std::vector<std::string> page(int top, const std::string& bottom,
                               const std::string& word = "line") {
-    std::vector<std::string> rows = lines_of(word, top, top + ROWS - 2);
-    rows.push_back(bottom);
+    return with_bottom(lines_of(word, top, top + ROWS - 2), bottom);
+}
+
+// Rows of a file with fewer lines than the screen, tildes after its end.
+std::vector<std::string> short_file(std::vector<std::string> rows) {
+    rows.resize(ROWS - 1, "~");
     return rows;
 }
 
+const std::string DIGITS = "0123456789";
+// Seventy columns: one row and ten columns more on the screen.
+const std::string LONG_LINE = DIGITS + DIGITS + DIGITS + DIGITS + DIGITS + DIGITS + DIGITS;
+const std::string ROW_OF_LONG_LINE = LONG_LINE.substr(0, COLS);
+const std::vector<std::string> FOLDED = short_file({ROW_OF_LONG_LINE, DIGITS, "next"});
+const std::vector<std::string> CHOPPED = short_file({ROW_OF_LONG_LINE, "next"});
+
+class OptionCommandsTest : public testing::Test {
+  protected:
+    TempDir dir;
+
+    static PtyRun run_on(const std::vector<std::string>& args, int cols = COLS) {
+        PtyRun run;
+        run.args = args;
+        run.rows = ROWS;
+        run.cols = cols;
+        return run;
+    }
+};
+
 } // namespace
+
+// Switches whose look is on the screen: the report comes first, and the
+// screen changes as soon as it is dismissed; without the report (^P) the
+// change is all there is.
+TEST_F(OptionCommandsTest, SwitchesRepaintAtOnce) {
+    std::vector<std::string> margin;
+    for (int i = 1; i < ROWS; i++)
+        margin.push_back("      " + std::to_string(i) + " line " + std::to_string(i));
+    struct Case {
+        std::string letter;
+        std::string text;
+        std::vector<std::string> before, after;
+        std::string on, off;
+    };
+    const Case cases[] = {
+        {"S", LONG_LINE + "\nnext\n", FOLDED, CHOPPED, "Chop long lines", "Fold long lines"},
+        {"J", file_text(lines_of("line", 1, 100)), lines_of("line", 1, ROWS - 1),
+         lines_of(" line", 1, ROWS - 1), "Display a status column",
+         "Don't display a status column"},
+        {"N", file_text(lines_of("line", 1, 100)), lines_of("line", 1, ROWS - 1), margin,
+         "Constantly display line numbers", "Use line numbers"},
+        {"s", "a\n\n\n\nb\n", short_file({"a", "", "", "", "b"}), short_file({"a", "", "b"}),
+         "Squeeze multiple blank lines", "Display all blank lines"},
+        {"~",
+         "a\n",
+         short_file({"a"}),
+         {"a"},
+         "Don't show tildes after end of file",
+         "Show tildes after end of file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.letter);
+        PtyScreen jorp(run_on({dir.write("f.txt", c.text)}));
+        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+        ASSERT_TRUE(screen_steps(jorp, {
+                                           {"r", with_bottom(c.before, ":")},
+                                           {"-" + c.letter, with_bottom(c.before, message(c.on))},
+                                           {"\r", with_bottom(c.after, ":")},
+                                           {"_" + c.letter, with_bottom(c.after, message(c.on))},
+                                           {"\r", with_bottom(c.after, ":")},
+                                           {"-+" + c.letter, with_bottom(c.after, message(c.off))},
+                                           {"\r", with_bottom(c.before, ":")},
+                                           {"_" + c.letter, with_bottom(c.before, message(c.off))},
+                                           {"\r", with_bottom(c.before, ":")},
+                                           {"-\x10" + c.letter, with_bottom(c.after, ":")},
+                                           {"-\x10" + c.letter, with_bottom(c.before, ":")},
+                                       }));
+        jorp.send("q");
+        EXPECT_EQ(jorp.wait_exit(), 0);
+    }
+}
+
+// A long name is completed as soon as the typed part is unique; typed in
+// capitals it shows in capitals.
+TEST_F(OptionCommandsTest, ChopByItsLongName) {
+    PtyScreen jorp(run_on({dir.write("long.txt", LONG_LINE + "\nnext\n")}));
+    ASSERT_TRUE(screen_steps(jorp, {
+                                       // The first screen of a short file ends at its end; the
+                                       // repaint fills the screen.
+                                       {"", {ROW_OF_LONG_LINE, DIGITS, "next", ":"}},
+                                       {"r", with_bottom(FOLDED, ":")},
+                                       {"--ch", with_bottom(FOLDED, "--chop-long-lines")},
+                                       {"\r", with_bottom(FOLDED, message("Chop long lines"))},
+                                       {"\r", with_bottom(CHOPPED, ":")},
+                                       {"--CH", with_bottom(CHOPPED, "--CHOP-LONG-LINES")},
+                                       {"\r", with_bottom(CHOPPED, message("Fold long lines"))},
+                                       {"\r", with_bottom(FOLDED, ":")},
+                                   }));
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+TEST_F(OptionCommandsTest, UnknownOptionsChangeNothing) {
+    PtyScreen jorp(run_on({dir.write("long.txt", LONG_LINE + "\nnext\n")}));
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    auto folded = [](const std::string& bottom) { return with_bottom(FOLDED, bottom); };
+    ASSERT_TRUE(
+        screen_steps(jorp, {
+                               {"r", folded(":")},
+                               {"-Y", folded(message("There is no -Y option"))},
+                               {"\r", folded(":")},
+                               {"_Y", folded(message("There is no -Y option"))},
+                               {"\r", folded(":")},
+                               {"-+Y", folded(message("There is no -Y option"))},
+                               {"\r", folded(":")},
+                               {"-\x01", folded(message("There is no -^A option"))},
+                               {"\r", folded(":")},
+                               {"--nosuch\r", folded(message("There is no --nosuch option"))},
+                               {"\r", folded(":")},
+                               // An ambiguous start completes to nothing.
+                               {"--qu\r", folded(message("There is no --qu option"))},
+                               {"\r", folded(":")},
+                               {"__zzz\r", folded(message("There is no --zzz option"))},
+                               {"\r", folded(":")},
+                               // Chopping is still off.
+                               {"_S", folded(message("Fold long lines"))},
+                               {"\r", folded(":")},
+                           }));
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+// The lower-case letter of -n and the capital of -N reach different
+// states: only the capital's shows the margin.
+TEST_F(OptionCommandsTest, LineNumbersByEitherLetter) {
+    std::vector<std::string> margin;
+    for (int i = 1; i < ROWS; i++)
+        margin.push_back("      " + std::to_string(i) + " line " + std::to_string(i));
+    PtyScreen jorp(run_on({dir.write("lines.txt", file_text(lines_of("line", 1, 100)))}));
+    ASSERT_TRUE(screen_steps(jorp, {
+                                       {"", page(1, ":")},
+                                       {"-n", page(1, message("Don't use line numbers"))},
+                                       {"\r", page(1, ":")},
+                                       {"-N", page(1, message("Constantly display line numbers"))},
+                                       {"\r", with_bottom(margin, ":")},
+                                       {"-n", with_bottom(margin, message("Use line numbers"))},
+                                       {"\r", page(1, ":")},
+                                   }));
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
 
 // A number option asks for its value; an empty or unreadable reply only
 // reports the value it keeps.
@@ -208,62 +271,6 @@ TEST_F(OptionCommandsTest, WindowSize) {
                                {"\r ", page(1 + ROWS - 4, ":")},
                                {"-+z", page(5, message("Scroll window size is -1 lines"))},
                                {"\r ", page(5 + ROWS - 1, ":")},
-                           }));
-    jorp.send("q");
-    EXPECT_EQ(jorp.wait_exit(), 0);
-}
-
-// The margin of line numbers comes and goes with -N at once.
-TEST_F(OptionCommandsTest, LineNumbersInTheMargin) {
-    std::string file = dir.write("lines.txt", file_text(lines_of("line", 1, 100)));
-    std::vector<std::string> numbered;
-    for (int i = 1; i < ROWS; i++)
-        numbered.push_back("      " + std::to_string(i) + " line " + std::to_string(i));
-    auto numbered_with = [&](const std::string& bottom) {
-        std::vector<std::string> rows = numbered;
-        rows.push_back(bottom);
-        return rows;
-    };
-    PtyScreen jorp(run_on({file}));
-    ASSERT_TRUE(
-        screen_steps(jorp, {
-                               {"", page(1, ":")},
-                               {"-N", page(1, message("Constantly display line numbers"))},
-                               {"\r", numbered_with(":")},
-                               {"_N", numbered_with(message("Constantly display line numbers"))},
-                               {"\r", numbered_with(":")},
-                               {"-N", numbered_with(message("Don't use line numbers"))},
-                               {"\r", page(1, ":")},
-                               {"-n", page(1, message("Use line numbers"))},
-                               {"\r", page(1, ":")},
-                               {"-\x10N", numbered_with(":")},
-                               {"-+n", numbered_with(message("Use line numbers"))},
-                               {"\r", page(1, ":")},
-                           }));
-    jorp.send("q");
-    EXPECT_EQ(jorp.wait_exit(), 0);
-}
-
-TEST_F(OptionCommandsTest, StatusColumn) {
-    std::string file = dir.write("lines.txt", file_text(lines_of("line", 1, 100)));
-    std::vector<std::string> marked = lines_of(" line", 1, ROWS - 1);
-    auto marked_with = [&](const std::string& bottom) {
-        std::vector<std::string> rows = marked;
-        rows.push_back(bottom);
-        return rows;
-    };
-    PtyScreen jorp(run_on({file}));
-    ASSERT_TRUE(
-        screen_steps(jorp, {
-                               {"", page(1, ":")},
-                               {"-J", page(1, message("Display a status column"))},
-                               {"\r", marked_with(":")},
-                               {"-J", marked_with(message("Don't display a status column"))},
-                               {"\r", page(1, ":")},
-                               {"--status\r", page(1, message("Display a status column"))},
-                               {"\r", marked_with(":")},
-                               {"-+J", marked_with(message("Don't display a status column"))},
-                               {"\r", page(1, ":")},
                            }));
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
@@ -369,6 +376,51 @@ TEST_F(OptionCommandsTest, ShiftStep) {
                                {"_#", shifted(15, message("Horizontal shift .25 of screen width"))},
                                {"\r", shifted(15, ":")},
                            }));
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+// -r and -R change how a coloured line shows: its sequences as text, sent
+// to the terminal as they are, or read for their colours.
+TEST_F(OptionCommandsTest, ControlCharactersAndColours) {
+    std::string file = dir.write("ansi.txt", "\033[31mred\033[0m plain\n");
+    const std::string as_text = "ESC[31mredESC[0m plain";
+    const std::string as_text_attrs = "sss       sss";
+    const std::string coloured = "red plain";
+    const std::string coloured_attrs = "rrr";
+    // Keys, then the line with its attributes above the tilde rows, and the
+    // bottom row (a message stands out).
+    auto step = [](const std::string& keys, const std::string& row, const std::string& row_attrs,
+                   const std::string& bottom) {
+        std::string bottom_attrs(bottom == ":" ? 0 : bottom.size(), 's');
+        return Step{keys,
+                    {row, "~", "~", "~", "~", "~", "~", bottom},
+                    {row_attrs, "t", "t", "t", "t", "t", "t", bottom_attrs}};
+    };
+    const std::string raw = message("Display control characters directly");
+    const std::string ansi =
+        message("Display control characters directly, processing ANSI sequences");
+    const std::string shown = message("Display control characters as ^X");
+    // 80 columns: the longest report fits on the bottom row.
+    PtyScreen jorp(run_on({file}, 80));
+    ASSERT_TRUE(screen_steps(jorp,
+                             {
+                                 step("r", as_text, as_text_attrs, ":"),
+                                 step("-R", as_text, as_text_attrs, ansi),
+                                 step("\r", coloured, coloured_attrs, ":"),
+                                 step("-r", coloured, coloured_attrs, raw),
+                                 step("\r", coloured, coloured_attrs, ":"),
+                                 step("_r", coloured, coloured_attrs, raw),
+                                 step("\r", coloured, coloured_attrs, ":"),
+                                 step("-r", coloured, coloured_attrs, shown),
+                                 step("\r", as_text, as_text_attrs, ":"),
+                                 step("-\x10R", coloured, coloured_attrs, ":"),
+                                 step("-+R", coloured, coloured_attrs, shown),
+                                 step("\r", as_text, as_text_attrs, ":"),
+                             },
+                             {{'s', CellAttrs{.fg = 15, .bg = 12}},
+                              {'r', CellAttrs{.fg = 1}},
+                              {'t', CellAttrs{.fg = 14, .bg = 0}}}));
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
