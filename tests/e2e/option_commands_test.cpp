@@ -424,3 +424,102 @@ TEST_F(OptionCommandsTest, ControlCharactersAndColours) {
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
+
+// -j places the line a jump goes to: a row from the top, from the bottom
+// when negative, or a part of the screen's height.
+TEST_F(OptionCommandsTest, JumpTarget) {
+    PtyScreen jorp(run_on({dir.write("lines.txt", file_text(lines_of("line", 1, 100)))}));
+    ASSERT_TRUE(
+        screen_steps(jorp, {
+                               {"", page(1, ":")},
+                               {"_j", page(1, message("Position target at screen line 0"))},
+                               {"\r", page(1, ":")},
+                               {"-j", page(1, "Target line:")},
+                               {"3\r", page(1, ":")},
+                               {"50g", page(48, ":")},
+                               {"_j", page(48, message("Position target at screen line 3"))},
+                               {"\r", page(48, ":")},
+                               // Half of eight rows: the fourth.
+                               {"-j.5\r20g", page(17, ":")},
+                               {"_j", page(17, message("Position target at screen position .5"))},
+                               {"\r", page(17, ":")},
+                               {"-j-2\r60g", page(55, ":")},
+                               // A bad fraction leaves the line as it was.
+                               {"-j.x\r", page(55, message("Invalid line fraction"))},
+                               {"\r", page(55, ":")},
+                               {"_j", page(55, message("Position target at screen line -2"))},
+                               {"\r10g", page(5, ":")},
+                           }));
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+// -D changes the colours of the text at once; a bad description is
+// reported and changes nothing.
+TEST_F(OptionCommandsTest, ColoursAtRunTime) {
+    PtyScreen jorp(run_on({dir.write("lines.txt", file_text(lines_of("line", 1, 100)))}));
+    // Every cell in the colours of normal text, the bottom row's message
+    // standing out.
+    auto coloured = [](const std::string& keys, const std::string& bottom) {
+        std::vector<std::string> attrs(ROWS, std::string(COLS, 'n'));
+        std::string message_attrs(bottom == ":" ? 0 : bottom.size(), 's');
+        attrs.back().replace(0, message_attrs.size(), message_attrs);
+        return Step{keys, page(1, bottom), attrs};
+    };
+    ASSERT_TRUE(
+        screen_steps(jorp,
+                     {
+                         {"", page(1, ":")},
+                         {"-D", page(1, "color desc:")},
+                         coloured("n2.4\r", ":"),
+                         coloured("-Dx3\r", message("-D must be followed by n, d, u, k or s")),
+                         coloured("\r", ":"),
+                         coloured("-Dk\r", message("Missing fg color in -D")),
+                         coloured("\r", ":"),
+                         coloured("_D", message("Cannot query the -D (--color) option")),
+                         coloured("\r", ":"),
+                     },
+                     {{'n', CellAttrs{.fg = 2, .bg = 1}}, {'s', CellAttrs{.fg = 15, .bg = 12}}}));
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+// What the options that cannot be changed or queried, and the actions,
+// say at run time; the screen stays as it was.
+TEST_F(OptionCommandsTest, RunTimeReports) {
+    // 80 columns: every report fits on the bottom row.
+    PtyRun run = run_on({dir.write("lines.txt", file_text(lines_of("line", 1, 100)))}, 80);
+    run.cwd = dir.path(); // where a log file would go
+    PtyScreen jorp(run);
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    struct Case {
+        std::string keys;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"-d", "Cannot change the -d (--dumb) option"},
+        {"-+d", "Assume intelligent terminal"},
+        {"-k", "Cannot change the -k (--jorpkey-file) option"},
+        {"_D", "Cannot query the -D (--color) option"},
+        {"_k", "Cannot query the -k (--jorpkey-file) option"},
+        {"_p", "Cannot query the -p (--pattern) option"},
+        {"_t", "Cannot query the -t (--tag) option"},
+        {"-V", "jorp 444"},
+        {"_V", "jorp 444"},
+        {"_?", "Use \"h\" for help"},
+        {"_o", "No log file"},
+        {"-ocopy.log\r", "Input is not a pipe"},
+        {"_T", "Tags file \"tags\""},
+        {"_\"", "quotes \"\""},
+        {"-\"<>\r_\"", "quotes <>"},
+        {"-\"abc\r", "-\" must be followed by 1 or 2 chars"},
+        {"_\"", "quotes <>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_TRUE(
+            screen_steps(jorp, {{c.keys, page(1, message(c.report))}, {"\r", page(1, ":")}}));
+    }
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
