@@ -236,6 +236,8 @@ TEST_F(OptionCommandsTest, NumberOptionsAskForTheirValue) {
                                {"-b", page(1, buffers)},
                                {"\r", page(1, message("Max buffer space per file: 64K"))},
                                {"\r", page(1, ":")},
+                               // Ctrl-G abandons the value typed, and the command.
+                               {"-b32\x07", page(1, ":")},
                                {"-bx\r", page(1, message("Max buffer space per file: 64K"))},
                                {"\r", page(1, ":")},
                                {"-b32\r", page(1, message("Max buffer space per file: 32K"))},
