@@ -112,11 +112,13 @@ static void startup_build_file_list(int first, int argc, char** argv) {
         if (open_standard_input() == 0) status = copy_to_output();
         quit_program(status);
     }
-    if (open_first_file() != 0) quit_program(0);
+    // Like cat: a file that could not be opened or read was reported, the
+    // others were copied, and the status then says that something failed.
+    if (open_first_file() != 0) quit_program(error_count > 0 ? 1 : 0);
     do {
         if (copy_to_output() != 0) quit_program(1);
     } while (open_next_file(1) == 0);
-    quit_program(0);
+    quit_program(error_count > 0 ? 1 : 0);
 }
 
 static void startup_first_input() {

@@ -3,3 +3,4 @@
 #include "base/events.h"
 
 volatile sig_atomic_t pending_events = 0;
+volatile sig_atomic_t interrupt_count = 0;

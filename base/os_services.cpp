@@ -13,11 +13,15 @@
 #include <csignal>
 #include <cstring>
 
+#include "base/events.h"
 #include "base/process.h"
 
 
 volatile int read_in_progress = 0;
 static sigjmp_buf read_jump_point;
+// Counts the break-offs, so that one that comes just before a wait begins
+// (while the screen is flushed, too early for the jump) still ends it.
+static volatile sig_atomic_t read_break_count = 0;
 // Wiring, set once by start-up; os_init leaves it.
 static OsHook os_before_wait = nullptr;
 static int os_counted_fd = -1;
@@ -69,6 +73,15 @@ static int os_wait_readable(int fd) {
     return 0;
 }
 
+// A signal that ends jorp stops every read; Ctrl-C stops the reads of
+// data until it is handled (a key may still be read from the keyboard, the
+// counted descriptor, to dismiss a message).
+// Checked once the jump is armed, so that none comes too early for both.
+static bool os_read_stopped(int fd) {
+    int stops = fd == os_counted_fd ? PENDING_TERMINATE : PENDING_ABORT_MASK;
+    return (pending_events & stops) != 0;
+}
+
 // No object with a destructor may live in this frame: the interrupt
 // handler leaves it with siglongjmp. Only the wait for data may be left that
 // way: once read() has copied bytes, a jump would lose them, so the read
@@ -82,8 +95,13 @@ long read_with_interrupt(int fd, void* buffer, size_t length) {
             sigprocmask(SIG_SETMASK, &none, nullptr);
             return READ_INTERRUPTED;
         }
+        sig_atomic_t breaks = read_break_count;
         if (os_before_wait) os_before_wait();
         read_in_progress = 1;
+        if (read_break_count != breaks || os_read_stopped(fd)) {
+            read_in_progress = 0;
+            return READ_INTERRUPTED;
+        }
         int waited = os_wait_readable(fd);
         read_in_progress = 0;
         if (waited != 0) return -1;
@@ -98,7 +116,10 @@ long read_with_interrupt(int fd, void* buffer, size_t length) {
     }
 }
 
-void read_abort() { siglongjmp(read_jump_point, 1); }
+void read_break_off() {
+    read_break_count = read_break_count + 1;
+    if (read_in_progress) siglongjmp(read_jump_point, 1);
+}
 
 time_t time_now() { return time(nullptr); }
 

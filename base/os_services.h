@@ -21,8 +21,9 @@ void os_count_empty_reads_of(int fd);
 // Bytes read (0 at end of file), -1 on error, or READ_INTERRUPTED.
 long read_with_interrupt(int fd, void* buffer, size_t length);
 
-// Called only by the interrupt handler while read_in_progress is set.
-[[noreturn]] void read_abort();
+// For signal handlers: leaves the wait of a read in progress at once; a
+// read that is about to wait does not begin it.
+void read_break_off();
 
 time_t time_now();
 

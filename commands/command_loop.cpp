@@ -83,16 +83,24 @@ void prepare_display() {
     follow_active = saved_follow;
 }
 
+// The prompt moves to the bottom row: the tilde rows of a short first
+// screen, still deferred, are drawn first, or the first prompt would stay
+// where it was.
+static void cl_to_bottom_row() {
+    sc_run_deferred();
+    con_lower_left();
+}
+
 void clear_for_action() {
     unread_mark_clear();
-    con_lower_left();
+    cl_to_bottom_row();
     con_clear_eol();
     out_flush();
 }
 
 void start_pending(int kind, const char* prompt, HistoryList* list, int flags) {
     pending_command = kind;
-    con_lower_left();
+    cl_to_bottom_row();
     con_clear_eol();
     cmdline_reset_column();
     cmdline_put_prompt(prompt);
@@ -127,10 +135,17 @@ static void cl_quit_at_end() {
 
 static void cl_prompt() {
     prepare_display();
+    // Ctrl-C cut the screen short: once the interrupt is handled it is
+    // painted whole (from what has arrived), and the prompt goes after it.
+    if (pending_events & PENDING_INTERRUPT) {
+        repaint_request(REPAINT_SCREEN);
+        rows_written = 0;
+        return;
+    }
     bottom_before_command = pt_get(ROW_AFTER_BOTTOM);
     cl_quit_at_end();
     if (!rows_written) {
-        con_lower_left();
+        cl_to_bottom_row();
         con_clear_eol();
     }
     rows_written = 0;

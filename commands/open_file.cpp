@@ -136,6 +136,12 @@ static bool open_choose_input(FileEntry* entry, const std::string& name, OpenInp
     if (input->pipe != nullptr) {
         input->flags = IN_PIPE;
     } else if (open_name == "-") {
+        // Keys typed there would be read as file data, and q would never
+        // reach the command loop.
+        if (isatty(std_input_fd)) {
+            report_error("Standard input is a terminal");
+            return false;
+        }
         input->fd = std_input_fd;
         input->flags = IN_STDIN;
     } else if (open_name == HELP_FILE_NAME) {

@@ -135,9 +135,12 @@ void jp_jump_line(LineNo n) {
 
 // Shows the last screenful that ends at end.
 static void jp_show_end(FilePos end) {
+    FilePos p = lr_backward_row(end);
+    // Ctrl-C while the last rows were looked for (the last line may be
+    // very long): the screen stays the one the jump started from.
+    if (p == NO_POS && abort_pending()) return;
     dh_mark_set_last();
     pt_clear();
-    FilePos p = lr_backward_row(end);
     if (p == NO_POS) {
         jp_jump_to(0, screen_height - 1);
         return;
@@ -146,14 +149,18 @@ static void jp_show_end(FilePos end) {
     if (pt_get(ROW_AFTER_BOTTOM) != end) jp_repaint();
 }
 
-// The end of the last whole line before pos: a row reader asked for a
-// cut line would read on in the pipe for its rest, and wait for it.
+// The end of the last whole line read, pos being just past the last byte
+// read: the cut line after it would show as a line of its own (nothing
+// waits for its rest after Ctrl-C).
 static FilePos jp_last_line_end(FilePos pos) {
-    FilePos start = in_line_start(pos);
+    if (pos <= 0 || in_seek(pos - 1) != 0) return pos;
+    if (in_get() == '\n') return pos;
+    FilePos start = in_line_start(pos - 1);
     return start == NO_POS ? pos : start;
 }
 
 void jp_jump_end() {
+    in_allow_wait();
     if (in_length() == NO_POS) {
         // An input of unknown length (a pipe) is read to its end a block at
         // a time. When Ctrl-C stops that, the last whole lines read are
@@ -163,9 +170,9 @@ void jp_jump_end() {
         while (!abort_pending() && in_forw_span(&bytes) != END_OF_INPUT) {
         }
         if (abort_pending()) {
-            FilePos end = jp_last_line_end(in_tell());
+            FilePos read = in_tell();
             process_events();
-            jp_show_end(end);
+            jp_show_end(jp_last_line_end(read));
             return;
         }
     }

@@ -288,23 +288,20 @@ static LineNo ln_count_forw(const LnNode* from, FilePos pos) {
     LineNo passed;
     LnScan r = ln_scan_forw(from->pos, pos, LN_NO_LIMIT, &p, &passed, &end);
     LineNo n = from->line + passed;
-    if (r == LN_SCAN_DONE && p < pos) {
-        // pos lies inside the line that starts at p: that line's end counts.
-        FilePos next;
-        r = ln_scan_forw(pos, LN_NO_END, 1, &next, &passed, &end);
-        if (r == LN_SCAN_DONE || r == LN_SCAN_END) {
-            p = r == LN_SCAN_DONE ? next : end;
-            n++;
-        }
-    } else if (r == LN_SCAN_END) {
-        return 0;  // pos is past the end of the input
-    }
+    if (r == LN_SCAN_END) return 0;  // pos is past the end of the input
     if (r == LN_SCAN_INTERRUPTED) {
         ln_turn_off();
         return 0;
     }
+    // pos lies inside the line that starts at p. Its end is not looked for:
+    // on an endless line that would read on for ever, unasked. Only the end
+    // of an unfinished last line counts as the start of the line after it.
+    if (p < pos && pos == in_length()) {
+        n++;
+        p = pos;
+    }
     ln_cache_add(n, p);
-    return pos < p ? n - 1 : n;
+    return n;
 }
 
 static LineNo ln_count_back(const LnNode* from, FilePos pos) {

@@ -104,6 +104,13 @@ static bool sc_defers_row(FilePos pos) {
            !start_command_given;
 }
 
+// The bottom row's line number, counted once the screen is complete. Not
+// after Ctrl-C: counting every line read so far could take longer than
+// the read that was broken off.
+static void sc_count_bottom() {
+    if (!abort_pending() && !in_reads_held()) ln_of_row(ROW_BOTTOM);
+}
+
 void sc_forw(int n, FilePos pos, int force, int only_last, int nblank) {
     sc_run_deferred();
     bool repaint = sc_forw_repaints(n, pos, only_last, &force);
@@ -134,7 +141,7 @@ void sc_forw(int n, FilePos pos, int force, int only_last, int nblank) {
     // a while on a large input. A Ctrl-C that already stopped the move (in
     // follow mode) is not taken as breaking off the count.
     out_flush();
-    if (!abort_pending()) ln_of_row(ROW_BOTTOM);
+    sc_count_bottom();
 }
 
 void sc_back(int n, FilePos pos, int force, int only_last) {
@@ -157,7 +164,7 @@ void sc_back(int n, FilePos pos, int force, int only_last) {
     else if (!opt_old_bot)
         con_lower_left();
     out_flush();
-    if (!abort_pending()) ln_of_row(ROW_BOTTOM);
+    sc_count_bottom();
 }
 
 // Where the row after the last one shown starts (0 when none is shown).
@@ -193,6 +200,7 @@ static FilePos sc_follow_start(int force) {
 }
 
 void sc_forward(int n, int force, int only_last) {
+    in_allow_wait();
     if (opt_eof_quit_mode() != 0 && sc_end_shown() && !(in_flags() & IN_HELP)) {
         if (sc_end_hook) sc_end_hook();
         return;

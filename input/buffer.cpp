@@ -81,6 +81,12 @@ static const char* in_help_text = "";
 static FilePos in_help_length = 0;
 static InWaitText in_wait_text = nullptr;
 static int in_no_memory_reported = 0;
+// Set when Ctrl-C came (during a wait for data or between reads): reads
+// then take only what has arrived, so that redrawing or moving back never
+// waits again, until a command that moves forward asks for more
+// (in_allow_wait).
+static bool in_no_wait = false;
+static sig_atomic_t in_interrupts_seen = 0;
 static unsigned char in_copy_buffer[IN_COPY_SIZE];
 
 void in_init() {
@@ -91,6 +97,8 @@ void in_init() {
     log_finish_tried = 0;
     in_reads = 0;
     in_no_memory_reported = 0;
+    in_no_wait = false;
+    in_interrupts_seen = 0;
 }
 
 long in_read_count() { return in_reads; }
@@ -253,6 +261,20 @@ static int in_position_fd(InputState* s, FilePos p) {
     return 0;
 }
 
+static bool in_readable_now(int fd) {
+    struct pollfd p = {fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
+}
+
+bool in_reads_held() { return in_no_wait || interrupt_count != in_interrupts_seen; }
+
+void in_allow_wait() {
+    // Ctrl-C that is not handled yet still holds.
+    if (pending_events & PENDING_ABORT_MASK) return;
+    in_no_wait = false;
+    in_interrupts_seen = interrupt_count;
+}
+
 // New bytes at the end of b: the pushed-back byte first, else the help
 // text, else the descriptor. Returns the count, READ_INTERRUPTED, or
 // IN_READ_FAILED (reported).
@@ -269,9 +291,14 @@ static long in_read_more(InputState* s, InputBlock* b) {
         n = static_cast<long>(std::min<FilePos>(left, static_cast<FilePos>(room)));
         if (n > 0) std::memcpy(dest, in_help_text + s->fd_pos, static_cast<size_t>(n));
     } else {
+        if (stdout_is_terminal) kbd_notice_hangup();
+        if (interrupt_count != in_interrupts_seen) in_no_wait = true;
+        in_interrupts_seen = interrupt_count;
+        if (in_no_wait && !in_readable_now(s->fd)) return READ_INTERRUPTED;
         in_reads++;
         n = read_with_interrupt(s->fd, dest, room);
         if (n == READ_INTERRUPTED) {
+            in_no_wait = true;
             // The descriptor may have moved without the bytes arriving here;
             // a seekable input is positioned again on the next fill.
             if (in_repositionable(s)) s->fd_pos = NO_POS;
@@ -600,6 +627,8 @@ void in_attach(int fd, int flags) {
     cur_input = s;
     if (s->fd == -1) s->fd = fd;
     in_no_memory_reported = 0;
+    in_no_wait = false;
+    in_interrupts_seen = interrupt_count;
     in_reset();
 }
 

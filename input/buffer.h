@@ -55,6 +55,12 @@ void in_set_max_blocks(int kilobytes);
 void log_sync();
 void log_end();
 FilePos file_size(int fd);
+// A command that moves forward may wait for data again: after Ctrl-C broke
+// off a wait, reads take only what has arrived until this is called.
+void in_allow_wait();
+// Whether Ctrl-C came since a command last asked for more: nothing more is
+// read or computed unasked then.
+bool in_reads_held();
 int in_can_seek(int fd);
 
 // Copies every remaining byte of the current input to descriptor out,

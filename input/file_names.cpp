@@ -110,6 +110,10 @@ bool quote_for_shell(const char* name, std::string* quoted) {
 }
 
 std::string unquote_from_shell(const char* name) {
+    // A quoted form never holds a control byte: such a name is stored raw.
+    for (const char* p = name; *p; p++) {
+        if (names_is_control(static_cast<unsigned char>(*p))) return name;
+    }
     std::string out;
     if (open_quote != 0 && name[0] == open_quote) {
         for (const char* p = name + 1; *p; p++) {

@@ -36,19 +36,30 @@ std::string preproc_command(const char* format, const char* const* args, int cou
     return command;
 }
 
-// A child reading standard input must get jorp's input, not the terminal
-// that the keyboard took over as descriptor 0.
+// A stored name as a command's argument: a relative name that starts with
+// "-" would be read as an option, so it goes as "./-name".
+static std::string preproc_argument(const char* stored) {
+    std::string plain = unquote_from_shell(stored);
+    if (plain.size() > 1 && plain[0] == '-') return "./" + std::string(stored);
+    return stored;
+}
+
+// The child's standard input is jorp's input when it processes "-", and
+// /dev/null otherwise: never the terminal that the keyboard took over as
+// descriptor 0, whose keys would become file data.
 static FILE* preproc_start(const std::string& command, bool reads_stdin) {
+    int source = reads_stdin ? std_input_fd : open("/dev/null", O_RDONLY | O_CLOEXEC);
     int saved = -1;
-    if (reads_stdin && std_input_fd != 0) {
+    if (source != 0 && source >= 0) {
         saved = fcntl(0, F_DUPFD_CLOEXEC, 3);
-        dup2(std_input_fd, 0);
+        dup2(source, 0);
     }
     FILE* pipe = popen(command.c_str(), "re");
     if (saved >= 0) {
         dup2(saved, 0);
         close(saved);
     }
+    if (!reads_stdin && source >= 0) close(source);
     return pipe;
 }
 
@@ -67,14 +78,17 @@ static bool preproc_take_pipe(FILE* pipe, int* fd, FILE** pipe_out, std::string*
     return true;
 }
 
-// Name mode: the first line of the output, without its newline.
+// Name mode: the first line of the output, without its newline, is a raw
+// name, stored in its quoted form like every other name (or as it is when
+// it cannot be quoted, so that it opens but never reaches a command).
 static bool preproc_take_name(FILE* pipe, std::string* replacement) {
     std::string line;
     int c;
-    while ((c = getc(pipe)) != EOF && c != '\n') line += static_cast<char>(c);
+    while ((c = getc(pipe)) != EOF && c != '\n')
+        line += static_cast<char>(c);
     pclose(pipe);
     if (line.empty()) return false;
-    *replacement = line;
+    if (!quote_for_shell(line.c_str(), replacement)) *replacement = line;
     return true;
 }
 
@@ -92,7 +106,9 @@ bool preproc_open(const char* name, int* fd, FILE** pipe, std::string* replaceme
         return false;
     }
     if (!name_reaches_shell(name)) return false;
-    FILE* started = preproc_start(preproc_command(format, &name, 1), is_stdin);
+    std::string argument = preproc_argument(name);
+    const char* args[] = {argument.c_str()};
+    FILE* started = preproc_start(preproc_command(format, args, 1), is_stdin);
     if (started == nullptr) return false;
     if (pipe_mode) return preproc_take_pipe(started, fd, pipe, replacement);
     return preproc_take_name(started, replacement);
@@ -102,9 +118,10 @@ void preproc_close(const char* replacement, const char* name, FILE* pipe) {
     if (pipe != nullptr) pclose(pipe);
     if (secure_mode) return;
     const char* format = env_var_value("JORPCLOSE");
-    if (format == nullptr) return;
-    const char* args[] = {name, replacement};
-    FILE* started = popen(preproc_command(format, args, 2).c_str(), "re");
+    if (format == nullptr || !name_reaches_shell(name) || !name_reaches_shell(replacement)) return;
+    std::string arguments[] = {preproc_argument(name), preproc_argument(replacement)};
+    const char* args[] = {arguments[0].c_str(), arguments[1].c_str()};
+    FILE* started = preproc_start(preproc_command(format, args, 2), false);
     if (started == nullptr) return;
     // Read to the end rather than close early: a command that prints
     // something must not die of a broken pipe before it has cleaned up.

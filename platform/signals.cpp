@@ -3,6 +3,8 @@
 // the default action stop the process, then is put back.
 #include "platform/signals.h"
 
+#include <unistd.h>
+
 #include <csignal>
 
 static int psig_set(int sig, SigHandler handler) {
@@ -45,4 +47,14 @@ void psig_stop_self(int sig) {
     sigprocmask(SIG_UNBLOCK, &only, &before);
     sigprocmask(SIG_SETMASK, &before, nullptr);
     sigaction(sig, &mine, nullptr);
+}
+
+void psig_die(int sig) {
+    psig_default(sig);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    raise(sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    _exit(128 + sig);
 }

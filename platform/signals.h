@@ -15,3 +15,6 @@ int psig_is_ignored(int sig);
 // Stops the process with sig's default action, as if the handler were not
 // there, and returns when the process is continued. Async-signal-safe.
 void psig_stop_self(int sig);
+// Ends the process by sig's default action, from inside its handler.
+// Async-signal-safe.
+[[noreturn]] void psig_die(int sig);

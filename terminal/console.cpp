@@ -23,14 +23,14 @@
 #include "terminal/output.h"
 
 constexpr int CON_MIN_ROWS = 2;
-constexpr int CON_MIN_COLS = 10;
+constexpr int CON_MIN_COLS = 1;
 // No terminal reports more (its size is an unsigned short).
 constexpr int CON_MAX_SIZE = 0xffff;
 constexpr long CON_FLASH_NS = 100L * 1000 * 1000;
 
 enum ConEscape { CON_TEXT, CON_ESC, CON_CSI, CON_STRING };
 
-int screen_height = 25;
+int screen_height = 24;
 int screen_width = 80;
 
 ColorPair color_normal, color_bold, color_underline, color_blink, color_standout, color_at_start;
@@ -52,12 +52,14 @@ static int con_u8_need;
 static ConEscape con_escape;
 
 void con_init() {
-    screen_height = 25;
+    screen_height = 24;
     screen_width = 80;
     color_at_start = color_normal = {CON_DEFAULT_COLOR, CON_DEFAULT_COLOR};
-    color_bold = {11, 0};
-    color_underline = {9, 0};
-    color_blink = {15, 0};
+    // The console's black is its normal background; on a terminal that is
+    // the terminal's own, which may be light.
+    color_bold = {11, CON_DEFAULT_COLOR};
+    color_underline = {9, CON_DEFAULT_COLOR};
+    color_blink = {15, CON_DEFAULT_COLOR};
     color_standout = {15, 9};
     con_current = color_normal;
     con_attr = 0;
@@ -85,7 +87,7 @@ void con_size() {
     term_size(1, &rows, &cols);
     if (rows <= 0) rows = con_env_size("LINES");
     if (cols <= 0) cols = con_env_size("COLUMNS");
-    if (rows <= 0) rows = 25;
+    if (rows <= 0) rows = 24;
     if (cols <= 0) cols = 80;
     screen_height = rows < CON_MIN_ROWS ? CON_MIN_ROWS : rows;
     screen_width = cols < CON_MIN_COLS ? CON_MIN_COLS : cols;

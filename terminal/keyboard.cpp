@@ -38,6 +38,8 @@ static volatile sig_atomic_t kbd_raw_on = 0;
 // (so the screen is painted at once) but never a read of file data.
 static volatile sig_atomic_t kbd_waiting_key = 0;
 static volatile sig_atomic_t kbd_stopping = 0;
+static volatile sig_atomic_t kbd_ending_signal = 0;
+static long kbd_hangup_checked = 0;
 static int kbd_special = 0;
 static int kbd_scan_next = -1;
 static long kbd_partial_since = -1;
@@ -46,6 +48,7 @@ static std::vector<int> kbd_pushed_back;
 
 void kbd_init() {
     pending_events = 0;
+    interrupt_count = 0;
     keyboard_fd = -1;
     std_input_fd = 0;
     erase_key = erase_key2 = 8;
@@ -53,6 +56,8 @@ void kbd_init() {
     kbd_raw_on = 0;
     kbd_waiting_key = 0;
     kbd_stopping = 0;
+    kbd_ending_signal = 0;
+    kbd_hangup_checked = 0;
     kbd_special = 0;
     kbd_scan_next = -1;
     kbd_partial_since = -1;
@@ -112,7 +117,7 @@ static int kbd_wait_for_rest() {
     int r = left > 0 ? poll(&p, 1, static_cast<int>(left)) : 0;
     if (r > 0) return kbd_fill();
     if (r < 0 && errno == EINTR) {
-        if (!(pending_events & PENDING_INTERRUPT)) return 0;
+        if (!(pending_events & PENDING_ABORT_MASK)) return 0;
         kdec_discard();
         kbd_partial_since = -1;
         return READ_INTERRUPTED;
@@ -187,20 +192,34 @@ void kbd_raw_mode(int on) {
 static void kbd_interrupt_handler(int) {
     int saved_errno = errno;
     pending_events = pending_events | PENDING_INTERRUPT;
+    interrupt_count = interrupt_count + 1;
     if (opt_quiet != 2) con_ring();
     errno = saved_errno;
-    if (read_in_progress) read_abort();
+    read_break_off();
 }
 
-// SIGTERM and SIGHUP: the terminal back as it was, then the end. After a
-// hangup there is no terminal to write to.
+// SIGTERM and SIGHUP: only asked for here, and taken from the main loop,
+// so that the end runs the same clean-up as q (JORPCLOSE included). A wait
+// for keys or data is left at once.
 static void kbd_exit_handler(int sig) {
+    kbd_ending_signal = sig;
+    pending_events = pending_events | PENDING_TERMINATE;
+    read_break_off();
+}
+
+// Any other signal whose default action ends the process: the terminal
+// back first, then that default action, so the status still names it.
+static void kbd_fatal_handler(int sig) {
     if (kbd_raw_on) {
-        if (sig != SIGHUP) con_give_back();
+        con_give_back();
         term_restore_modes(keyboard_fd);
     }
-    _exit(128 + sig);
+    psig_die(sig);
 }
+
+// Left as the parent set them when ignored (nohup), like every program.
+static const int KBD_FATAL_SIGNALS[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
+                                        SIGPWR,  SIGSYS,  SIGXCPU, SIGXFSZ,   SIGTRAP, SIGABRT};
 
 // After a stop: the terminal is taken again and the screen painted anew.
 static void kbd_continue_handler(int) {
@@ -213,7 +232,7 @@ static void kbd_continue_handler(int) {
     // Inside the stop handler the jump waits until that handler has put
     // itself back; it then calls this once more.
     if (kbd_stopping) return;
-    if (kbd_raw_on && kbd_waiting_key && read_in_progress) read_abort();
+    if (kbd_raw_on && kbd_waiting_key) read_break_off();
 }
 
 // Ctrl-Z: give the terminal back and stop. A process group that no shell
@@ -239,12 +258,15 @@ void signals_install(int on) {
         psig_catch(SIGTSTP, kbd_stop_handler);
         psig_catch(SIGCONT, kbd_continue_handler);
         psig_catch(SIGTERM, kbd_exit_handler);
-        psig_catch(SIGHUP, kbd_exit_handler);
+        if (!psig_is_ignored(SIGHUP)) psig_catch(SIGHUP, kbd_exit_handler);
+        for (int sig : KBD_FATAL_SIGNALS) {
+            if (!psig_is_ignored(sig)) psig_catch(sig, kbd_fatal_handler);
+        }
         return;
     }
     // While a command runs the terminal is its: Ctrl-Z stops jorp as it
-    // stands. SIGTERM and SIGHUP keep their handler, which gives back only
-    // a terminal that jorp holds.
+    // stands. SIGTERM, SIGHUP and the fatal signals keep their handlers;
+    // the fatal ones give back only a terminal that jorp holds.
     psig_default(SIGINT);
     psig_default(SIGQUIT);
     psig_default(SIGTSTP);
@@ -258,6 +280,8 @@ static int kbd_take_events() {
     sigemptyset(&raisers);
     sigaddset(&raisers, SIGINT);
     sigaddset(&raisers, SIGCONT);
+    sigaddset(&raisers, SIGTERM);
+    sigaddset(&raisers, SIGHUP);
     sigprocmask(SIG_BLOCK, &raisers, &before);
     int events = pending_events;
     pending_events = 0;
@@ -265,9 +289,38 @@ static int kbd_take_events() {
     return events;
 }
 
+// After a hangup the terminal is gone: what the clean-up writes goes
+// nowhere. The event stays set, so that nothing reads on (a pipe to its
+// end for the log file) while jorp ends.
+[[noreturn]] static void kbd_end_on_signal() {
+    int sig = kbd_ending_signal;
+    if (sig == SIGHUP) {
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+            close(null);
+        }
+    }
+    pending_events = pending_events | PENDING_TERMINATE;
+    quit_program(128 + sig);
+}
+
+void kbd_notice_hangup() {
+    if (keyboard_fd < 0 || (pending_events & PENDING_TERMINATE)) return;
+    long now = kbd_now_ms();
+    if (now - kbd_hangup_checked < 1000) return;
+    kbd_hangup_checked = now;
+    struct pollfd p = {keyboard_fd, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
+    kbd_ending_signal = SIGHUP;
+    pending_events = pending_events | PENDING_TERMINATE;
+}
+
 void process_events() {
     if (pending_events == 0) return;
     int events = kbd_take_events();
+    if (events & PENDING_TERMINATE) kbd_end_on_signal();
     if (events & PENDING_REPAINT) {
         con_resume();
         repaint_request(1);

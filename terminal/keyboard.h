@@ -29,6 +29,10 @@ int kbd_key_is_special();
 void kbd_raw_mode(int on);
 void signals_install(int on);
 void process_events();
+// Between reads of file data, at most once a second: when the terminal has
+// gone away (its other side closed while SIGHUP is ignored), jorp ends as
+// on SIGHUP rather than read on with nobody attached.
+void kbd_notice_hangup();
 
 // The 224 that leads a special key as next_key gives it and push_back_key
 // takes it back, so that the mark survives a push-back; a byte 0xE0 typed

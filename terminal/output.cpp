@@ -268,7 +268,7 @@ static int out_put_text(const std::string& text) {
 static int out_control_repr(unsigned char b) { return out_put_text(cs_control_repr(b)); }
 
 // One UTF-8 character at p; the bytes it took. A malformed one shows its
-// first byte's form, a C1 control its code-point form.
+// first byte's form, a C1 control or an unprintable its code-point form.
 static int out_outside_utf8(const unsigned char* p, int* written) {
     int n = u8_length(*p);
     bool whole = n > 1;
@@ -279,7 +279,9 @@ static int out_outside_utf8(const unsigned char* p, int* written) {
         return 1;
     }
     long c = u8_decode(p);
-    if (c >= 0x80 && c < 0xa0) {
+    // As in file content: a character the terminal would not draw (a
+    // direction override, a line separator) shows as its code point.
+    if ((c >= 0x80 && c < 0xa0) || cs_is_unprintable(c)) {
         *written += out_put_text(cs_ucs_repr(c));
         return n;
     }
@@ -405,10 +407,25 @@ void report_notice(const char* format, MsgArgs args) {
     notice_pending = true;
 }
 
+// Ctrl-Z and fg break off the wait for the answer; the question is then
+// asked again, since the shell may have written over it.
+static bool out_continued(int key) {
+    return key == READ_INTERRUPTED && (pending_events & PENDING_REPAINT) && !(pending_events & PENDING_ABORT_MASK);
+}
+
 int ask_user(const char* format, MsgArgs args) {
-    if (out_on_screen()) con_clear_bottom();
-    out_printf(format, args);
-    int key = kbd_read_key();
+    int key;
+    bool again = false;
+    do {
+        if (out_on_screen()) {
+            con_clear_bottom();
+        } else if (again) {
+            out_putc('\n');
+        }
+        out_printf(format, args);
+        key = kbd_read_key();
+        again = true;
+    } while (out_continued(key));
     if (out_on_screen()) {
         con_lower_left();
         out_flush();

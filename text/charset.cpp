@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/environment.h"
 #include "base/process.h"
@@ -54,7 +55,8 @@ static const CharsetEntry CS_SETS[] = {
 };
 
 static const CharsetAlias CS_ALIASES[] = {
-    {"UTF-8", "utf-8"},          {"ANSI_X3.4-1968", "ascii"}, {"US-ASCII", "ascii"},
+    {"UTF-8", "utf-8"},          {"utf8", "utf-8"},           {"UTF8", "utf-8"},
+    {"ANSI_X3.4-1968", "ascii"}, {"US-ASCII", "ascii"},
     {"latin1", "iso8859"},       {"ISO-8859-1", "iso8859"},   {"latin9", "iso8859"},
     {"ISO-8859-15", "iso8859"},  {"latin2", "iso8859"},       {"ISO-8859-2", "iso8859"},
     {"ISO-8859-3", "latin3"},    {"latin4", "iso8859"},       {"ISO-8859-4", "iso8859"},
@@ -137,7 +139,7 @@ int cs_select_named(const char* name, int quiet) {
         if (e.utf8) cs_utf8_active = 1;
         return 1;
     }
-    if (!quiet) cs_fail("invalid charset name");
+    if (!quiet) cs_fail(("invalid charset name \"" + std::string(name) + "\"").c_str());
     return 0;
 }
 

@@ -126,13 +126,13 @@ std::atomic<int> handler_calls{0};
 void interrupt_handler(int) {
     handler_calls++;
     pending_events = PENDING_INTERRUPT;
-    if (read_in_progress) read_abort();
+    read_break_off();
 }
 
 }  // namespace
 
-// Ctrl-C while a read waits: the read returns READ_INTERRUPTED, and the
-// next read works as usual.
+// Ctrl-C while a read waits: the read returns READ_INTERRUPTED, and once
+// the interrupt is handled the next read works as usual.
 TEST_F(OsServicesTest, AnInterruptBreaksOffABlockedReadAndTheNextReadWorks) {
     struct sigaction sa = {};
     sa.sa_handler = interrupt_handler;
@@ -154,6 +154,9 @@ TEST_F(OsServicesTest, AnInterruptBreaksOffABlockedReadAndTheNextReadWorks) {
     sigset_t blocked;
     sigprocmask(SIG_SETMASK, nullptr, &blocked);
     EXPECT_EQ(sigismember(&blocked, SIGINT), 0) << "the interrupt stays blocked after the jump";
+    // Until the interrupt is handled, no read of data begins a wait.
+    EXPECT_EQ(read_with_interrupt(fds[0], &byte, 1), READ_INTERRUPTED);
+    pending_events = 0;
 
     ASSERT_EQ(write(fds[1], "x", 1), 1);
     EXPECT_EQ(read_with_interrupt(fds[0], &byte, 1), 1);

@@ -1,6 +1,6 @@
 // Inputs that cannot be shown, given to the real binary with its output
 // redirected: each gets its message on the error stream, the others are
-// still copied, and jorp ends normally.
+// still copied, and the status is 1, as cat gives.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -49,7 +49,7 @@ TEST(BadInputTest, EachUnshowableInputIsReportedAndTheRestCopied) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string missing = dir.path() + "/missing";
     JorpResult r = run_with({first, dir.path(), fifo, missing, last});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "first file\nlast file\n");
     EXPECT_EQ(r.err, dir.path() + " is a directory\n" + fifo +
                          " is not a regular file (use -f to see it)\n" + missing +
@@ -62,15 +62,15 @@ TEST(BadInputTest, AnUnreadableFileIsReported) {
     if (unreadable.empty()) GTEST_SKIP() << "no file here that this user cannot read";
     std::string last = dir.write("last", "last file\n");
     JorpResult r = run_with({unreadable, last});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "last file\n");
     EXPECT_EQ(r.err, unreadable + ": Permission denied\n");
 }
 
-TEST(BadInputTest, NothingThatOpensEndsQuietlyWithStatusZero) {
+TEST(BadInputTest, NothingThatOpensEndsWithStatusOne) {
     TempDir dir;
     JorpResult r = run_with({dir.path(), dir.path() + "/missing"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, dir.path() + " is a directory\n" + dir.path() + "/missing: No such file or directory\n");
 }

@@ -69,8 +69,9 @@ TEST(Characters, WideAndCombiningCharactersAtTheEdge) {
     EXPECT_EQ(screen.cell(1, 2).text, "x");
 }
 
-// Overstruck text in the bold and underline colours (PC 11 and 9 on 0:
-// bright cyan and bright blue), a control byte's form in standout.
+// Overstruck text in the bold and underline colours (PC 11 and 9: bright
+// cyan and bright blue, on the terminal's own background, which may be
+// light), a control byte's form in standout.
 TEST(Characters, OverstrikeShowsBoldAndUnderline) {
     TempDir dir;
     std::string file = dir.write("text", "b\bbold _\bu_\bl\n\x01\n");
@@ -78,8 +79,8 @@ TEST(Characters, OverstrikeShowsBoldAndUnderline) {
     ScreenGrid want;
     want.rows = {"bold ul", "^A", ":"};
     want.attrs = {"b    uu", "ss"};
-    want.legend = {{'b', CellAttrs{.fg = 14, .bg = 0}},
-                   {'u', CellAttrs{.fg = 12, .bg = 0}},
+    want.legend = {{'b', CellAttrs{.fg = 14, .bg = PTY_DEFAULT}},
+                   {'u', CellAttrs{.fg = 12, .bg = PTY_DEFAULT}},
                    {'s', CellAttrs{.fg = 15, .bg = 12}}};
     EXPECT_TRUE(screen_is(screen, want));
 }
@@ -95,6 +96,9 @@ TEST(Characters, CharacterSetVariables) {
         // No UTF-8 locale and no set chosen: "ascii".
         {"C", {}, {"caf<E9>^A", "<E2><80><8B>"}},
         {"C", {"JORPBINFMT=*u[%d]"}, {"caf[233]^A", "[226][128][139]"}},
+        // Both spellings of UTF-8 name the set.
+        {"C", {"JORPCHARSET=utf-8"}, {"caf<E9>^A", "<U+200B>"}},
+        {"C", {"JORPCHARSET=utf8"}, {"caf<E9>^A", "<U+200B>"}},
         {"C", {"JORPBINFMT=%s%n"}, {"caf<E9>^A", "<E2><80><8B>"}},
         {"C.UTF-8", {"JORPUTFBINFMT=(%lx)"}, {"caf<E9>^A", "(200b)"}},
         {"C.UTF-8", {"JORPCHARDEF=8bcccbcc18b95.b"}, {"caf<E9>^A", "<E2><80><8B>"}},
@@ -113,5 +117,5 @@ TEST(Characters, UnknownCharacterSetEndsWithStatus1) {
     std::string file = dir.write("text", "x\n");
     PtyScreen screen(run_file(file, 40, {"JORPCHARSET=LATIN1"}));
     EXPECT_EQ(screen.wait_exit(), 1);
-    EXPECT_TRUE(screen.contains("invalid charset name")) << screen.dump();
+    EXPECT_TRUE(screen.contains("invalid charset name \"LATIN1\"")) << screen.dump();
 }

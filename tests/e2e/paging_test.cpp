@@ -158,6 +158,27 @@ TEST_P(PagingSizeTest, ShortFileShowsItsTildeRowsOnlyAfterRepaint) {
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
 
+// A key that leaves the screen as it is (j at the end rings) moves the
+// prompt to the bottom row: the deferred tilde rows come first, so that a
+// single prompt shows.
+TEST_P(PagingSizeTest, ShortFileLeavesNoPromptBehind) {
+    Size size = GetParam();
+    PtyScreen jorp(run_on(dir.write("short.txt", numbered_lines(1, 3)), size));
+    ASSERT_TRUE(rows_are(jorp, grid(numbered_rows(1, 3)), 3));
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    jorp.send("j");
+    ASSERT_TRUE(eventually(jorp, [&] { return jorp.bells() > 0; })) << jorp.dump();
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    ScreenGrid want = grid(numbered_rows(1, 3));
+    want.rows.resize(static_cast<size_t>(size.rows - 1), "~");
+    want.rows.push_back(":");
+    want.cursor_row = size.rows - 1;
+    want.cursor_col = 1;
+    EXPECT_TRUE(screen_is(jorp, want));
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
 TEST_P(PagingSizeTest, ForwardAtTheEndRingsOnce) {
     Size size = GetParam();
     int text_rows = size.rows - 1;
@@ -213,11 +234,12 @@ TEST_F(PagingTest, MovesByLinesAndScreensBothWays) {
 TEST_F(PagingTest, OverstruckTextInTheBoldAndUnderlineColours) {
     PtyScreen jorp(run_on(dir.write("o.txt", "plain b\bbo\bol\bld\bd _\bu_\bn_\bd_\be_\br end\n")));
     // Bold shows as colour 11 (bright cyan) and underline as colour 9
-    // (bright blue), both on black: palette 14 and 12 on 0 in ANSI order.
+    // (bright blue), palette 14 and 12 in ANSI order, both on the
+    // terminal's own background (SGR 49), which may be light.
     ScreenGrid want;
     want.rows = {"plain bold under end"};
     want.attrs = {"      BBBB UUUUU"};
-    want.legend = {{'B', CellAttrs{14, 0}}, {'U', CellAttrs{12, 0}}};
+    want.legend = {{'B', CellAttrs{14, PTY_DEFAULT}}, {'U', CellAttrs{12, PTY_DEFAULT}}};
     ASSERT_TRUE(rows_are(jorp, want, 1));
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
@@ -281,14 +303,7 @@ TEST_F(PagingTest, InterruptStopsReadingAPipeToItsEnd) {
     jorp.send("G");
     // Wait until jorp has read well past the first screen (its read count
     // grows), then interrupt the read, which would take minutes.
-    auto read_bytes = [&] {
-        std::ifstream io("/proc/" + std::to_string(jorp.pid()) + "/io");
-        std::string key;
-        long long value = 0;
-        while (io >> key >> value)
-            if (key == "rchar:") return value;
-        return 0LL;
-    };
+    auto read_bytes = [&] { return process_read_bytes(jorp.pid()); };
     long long before = read_bytes();
     auto start = std::chrono::steady_clock::now();
     while (read_bytes() < before + (4 << 20) && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
@@ -300,6 +315,36 @@ TEST_F(PagingTest, InterruptStopsReadingAPipeToItsEnd) {
     long long first = std::stoll("0" + jorp.row(0));
     EXPECT_GT(first, 100000) << jorp.dump();
     for (int r = 1; r < 23; r++) ASSERT_EQ(jorp.row(r), std::to_string(first + r)) << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+// G on a file whose last line is 50 MB long, broken off by Ctrl-C while
+// its last rows are looked for: a whole screen stays (the one G started
+// from, or one at the point reached), and every movement works from it.
+TEST_F(PagingTest, InterruptedJumpToTheEndLeavesAWholeScreen) {
+    std::string path = dir.path() + "/long-last-line.txt";
+    {
+        std::ofstream out(path);
+        out << numbered_lines(1, 30) << std::string(50 << 20, 'x') << "\n";
+    }
+    PtyScreen jorp(run_on(path));
+    ASSERT_TRUE(rows_are(jorp, grid(numbered_rows(1, 23))));
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    long long before = process_read_bytes(jorp.pid());
+    jorp.send("G");
+    ASSERT_TRUE(jorp.wait_for([&] { return process_read_bytes(jorp.pid()) > before + (8 << 20); }));
+    jorp.send("\x03");
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    for (int r = 0; r < 23; r++) {
+        EXPECT_NE(jorp.row(r), "~") << jorp.dump();
+        EXPECT_NE(jorp.row(r), "") << jorp.dump();
+    }
+    jorp.send("g");
+    EXPECT_TRUE(rows_are(jorp, grid(numbered_rows(1, 23))));
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    jorp.send("j");
+    EXPECT_TRUE(rows_are(jorp, grid(numbered_rows(2, 24))));
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }

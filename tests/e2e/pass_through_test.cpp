@@ -56,12 +56,12 @@ TEST(PassThroughTest, AFileThatCannotBeOpenedIsReportedAndTheOthersCopied) {
     std::string a = dir.write("a", "alpha\n"), b = dir.write("b", "beta\n");
     std::string missing = dir.path() + "/missing";
     JorpResult r = run_jorp(JorpRun{}.with_args({a, missing, b}));
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "alpha\nbeta\n");
     EXPECT_NE(r.err.find(missing + ": No such file or directory"), std::string::npos) << r.err;
 
     JorpResult none = run_jorp(JorpRun{}.with_args({missing, dir.path() + "/also-missing"}));
-    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out, "");
     EXPECT_NE(none.err.find("also-missing: No such file or directory"), std::string::npos) << none.err;
 }

@@ -3,6 +3,7 @@
 // keyboard, Ctrl-C and the bells behave as a person at the terminal
 // expects.
 #include <signal.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,43 @@ TEST_F(TerminalTest, FullRowsAndStandoutColours) {
 // Scrolling forward writes each new full-width row on the bottom row and
 // clears that row first: without the immediate wrap the clearing would wipe
 // the row just written.
+// A terminal narrower than any sensible page is still used as it is:
+// assuming a wider one would let the terminal's own wrapping scroll the
+// screen.
+TEST_F(TerminalTest, AFiveColumnTerminalIsUsedAtItsWidth) {
+    PtyRun run = run_on({dir.write("narrow.txt", "abcdefgh\n12\nvwxyz\n")});
+    run.rows = 6;
+    run.cols = 5;
+    PtyScreen jorp(run);
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    jorp.send("r");
+    ScreenGrid want;
+    want.rows = {"abcde", "fgh", "12", "vwxyz", "~", ":"};
+    want.cursor_row = 5;
+    want.cursor_col = 1;
+    EXPECT_TRUE(screen_is(jorp, want));
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+// With no size known (not from the terminal, LINES or COLUMNS), the usual
+// 24 x 80 of a terminal: the first line stays on a 24-row screen.
+TEST_F(TerminalTest, AnUnknownSizeIsTwentyFourRows) {
+    PtyRun run = run_on({dir.write("long.txt", [] {
+        std::string text;
+        for (int i = 1; i <= 40; i++)
+            text += "row " + std::to_string(i) + "\n";
+        return text;
+    }())});
+    run.reports_size = false;
+    PtyScreen jorp(run);
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    EXPECT_EQ(jorp.row(0), "row 1") << jorp.dump();
+    EXPECT_EQ(jorp.row(22), "row 23") << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
 TEST_F(TerminalTest, FullRowsSurviveScrolling) {
     std::string text;
     auto line = [](int i) {
@@ -111,6 +149,74 @@ TEST_F(TerminalTest, HangupRestoresModesAndWritesNothing) {
     EXPECT_EQ(jorp.dump(), before);
     EXPECT_EQ(jorp.cursor_row(), row);
     EXPECT_EQ(jorp.cursor_col(), col);
+}
+
+// Signals whose default action ends a process: the terminal comes back
+// first, and the status still names the signal.
+TEST_F(TerminalTest, EveryEndingSignalGivesTheTerminalBack) {
+    const int signals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
+                           SIGPWR,  SIGSYS,  SIGXCPU, SIGXFSZ,   SIGTRAP, SIGABRT};
+    for (int sig : signals) {
+        SCOPED_TRACE(strsignal(sig));
+        PtyScreen jorp(run_on({file}));
+        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+        jorp.signal(sig);
+        EXPECT_EQ(jorp.wait_exit(), 128 + sig);
+        EXPECT_EQ(jorp.stty(), jorp.stty_at_start());
+    }
+}
+
+// SIGTERM and SIGHUP end through the clean-up of q: JORPCLOSE runs, so a
+// preprocessor's temporary file goes.
+TEST_F(TerminalTest, TerminateAndHangupRunTheCloseCommand) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        std::string copy = dir.path() + "/copy";
+        PtyRun run = run_on({file});
+        run.env = {"JORPOPEN=cp %s " + copy + " && echo " + copy, "JORPCLOSE=true %s; rm %s"};
+        PtyScreen jorp(run);
+        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+        ASSERT_EQ(access(copy.c_str(), F_OK), 0);
+        jorp.signal(sig);
+        EXPECT_EQ(jorp.wait_exit(), 128 + sig);
+        EXPECT_NE(access(copy.c_str(), F_OK), 0) << "the temporary file was left behind";
+        EXPECT_EQ(jorp.stty(), jorp.stty_at_start());
+    }
+}
+
+// With SIGHUP ignored (nohup), a terminal that goes away during a long
+// read still ends jorp, as a hangup would.
+TEST_F(TerminalTest, ATerminalThatGoesAwayEndsALongRead) {
+    PtyRun run;
+    run.program = "/bin/sh";
+    run.args = {"-c", std::string("trap '' HUP; exec '") + JORP_BINARY + "'"};
+    run.stdin_command = "exec yes";
+    PtyScreen jorp(run);
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    long long before = process_read_bytes(jorp.pid());
+    jorp.send("G");
+    ASSERT_TRUE(jorp.wait_for([&] { return process_read_bytes(jorp.pid()) > before + (4 << 20); }))
+        << "the read to the end did not start";
+    jorp.hang_up();
+    EXPECT_EQ(jorp.wait_exit(), 128 + SIGHUP);
+}
+
+// "jorp -" typed at a shell: standard input is the keyboard itself, which
+// is refused like a file that cannot be opened.
+TEST_F(TerminalTest, StandardInputThatIsTheTerminalIsRefused) {
+    PtyScreen alone(run_on({"-"}));
+    EXPECT_EQ(alone.wait_exit(), 1);
+    EXPECT_TRUE(alone.contains("Standard input is a terminal")) << alone.dump();
+    EXPECT_EQ(alone.stty(), alone.stty_at_start());
+
+    PtyScreen with_file(run_on({"-", file}));
+    ASSERT_TRUE(with_file.wait_for_text("Standard input is a terminal")) << with_file.dump();
+    ASSERT_TRUE(with_file.wait_idle()) << with_file.dump();
+    with_file.send("\r");
+    ASSERT_TRUE(with_file.wait_for_text("line 10")) << with_file.dump();
+    ASSERT_TRUE(with_file.wait_idle()) << with_file.dump();
+    with_file.send("q");
+    EXPECT_EQ(with_file.wait_exit(), 0);
 }
 
 TEST_F(TerminalTest, KeysComeFromTheTerminalWhenInputIsAPipe) {
@@ -202,6 +308,33 @@ TEST_F(TerminalTest, CtrlZGivesTheShellTheTerminal) {
     EXPECT_TRUE(shell.wait_for_text("status=0")) << shell.dump();
     EXPECT_EQ(shell.wait_exit(), 0);
     EXPECT_EQ(shell.stty(), shell.stty_at_start());
+}
+
+// Ctrl-Z while jorp asks whether to show a binary file: after fg the
+// question is asked again, and the answer is taken.
+TEST_F(TerminalTest, CtrlZAtTheBinaryQuestionAsksAgain) {
+    std::string binary = dir.write("binary", std::string("bin\x01\x02\x03\x04\x05\x06\n", 10));
+    PtyRun run;
+    run.program = "/bin/sh";
+    run.cwd = dir.path();
+    run.args = {"-c", std::string("set -m; '") + JORP_BINARY + "' '" + binary +
+                          "'; : > stopped; fg >/dev/null; echo status=$?"};
+    PtyScreen shell(run);
+    pid_t jorp = shell.find_process("jorp");
+    ASSERT_NE(jorp, 0);
+    ASSERT_TRUE(shell.wait_for_text("may be a binary file")) << shell.dump();
+    ASSERT_TRUE(shell.wait_idle(5000, jorp)) << shell.dump();
+    shell.send("\032");
+    std::string stopped = dir.path() + "/stopped";
+    ASSERT_TRUE(shell.wait_for([&] { return access(stopped.c_str(), F_OK) == 0; }));
+    ASSERT_TRUE(shell.wait_canonical(false)) << "fg did not take the terminal again";
+    ASSERT_TRUE(shell.wait_idle(5000, jorp)) << shell.dump();
+    shell.send("y");
+    EXPECT_TRUE(shell.wait_for_text("bin^A^B")) << shell.dump();
+    ASSERT_TRUE(shell.wait_idle(5000, jorp)) << shell.dump();
+    shell.send("q");
+    EXPECT_TRUE(shell.wait_for_text("status=0")) << shell.dump();
+    EXPECT_EQ(shell.wait_exit(), 0);
 }
 
 } // namespace

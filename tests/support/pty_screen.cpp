@@ -87,8 +87,8 @@ PtyScreen::PtyScreen(const PtyRun& run)
     });
 
     struct winsize size = {};
-    size.ws_row = static_cast<unsigned short>(rows_);
-    size.ws_col = static_cast<unsigned short>(cols_);
+    size.ws_row = static_cast<unsigned short>(run.reports_size ? rows_ : 0);
+    size.ws_col = static_cast<unsigned short>(run.reports_size ? cols_ : 0);
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
@@ -158,6 +158,30 @@ void PtyScreen::send(const std::string& bytes) {
 
 void PtyScreen::signal(int sig) {
     if (pid_ > 0 && status_ < 0) kill(pid_, sig);
+}
+
+// The number after key in a /proc file of "key value" lines.
+static long long proc_field(const std::string& path, const std::string& key) {
+    std::ifstream in(path);
+    std::string word;
+    while (in >> word) {
+        if (word != key) continue;
+        long long value = -1;
+        in >> value;
+        return value;
+    }
+    return -1;
+}
+
+long long process_read_bytes(pid_t pid) { return proc_field("/proc/" + std::to_string(pid) + "/io", "rchar:"); }
+
+long long process_resident_kib(pid_t pid) {
+    return proc_field("/proc/" + std::to_string(pid) + "/status", "VmRSS:");
+}
+
+void PtyScreen::hang_up() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
 }
 
 void PtyScreen::reap(bool block) {

@@ -22,6 +22,9 @@ struct PtyRun {
     std::vector<std::string> env;  // NAME=value, added to a clean environment
     int rows = 24;
     int cols = 80;
+    // When false, the terminal reports its size as 0 x 0 (unknown), though
+    // the screen read back is still rows x cols.
+    bool reports_size = true;
     // LANG of the program; the terminal decodes UTF-8 when it names UTF-8.
     std::string lang = "C.UTF-8";
     // When set, standard input is a pipe from `/bin/sh -c stdin_command`
@@ -47,6 +50,8 @@ class PtyScreen {
 
     void send(const std::string& bytes);
     void signal(int sig);
+    // Closes the terminal's other side, as a terminal window that goes away.
+    void hang_up();
 
     // Feeds what the program wrote to the screen, waiting at most
     // timeout_ms for the first byte; true when anything arrived.
@@ -103,6 +108,11 @@ class PtyScreen {
     std::string stty_at_start_;
     VtermScreen term_;
 };
+
+// What a process has read so far (rchar of /proc/PID/io), in bytes, and
+// its resident memory (VmRSS of /proc/PID/status), in KiB; -1 when gone.
+long long process_read_bytes(pid_t pid);
+long long process_resident_kib(pid_t pid);
 
 // An expected screen as a text grid: rows of text (trailing blanks do not
 // count, missing rows are blank), optionally one attribute letter per cell

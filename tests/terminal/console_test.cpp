@@ -34,9 +34,9 @@ TEST(ConsoleSize, FromTheEnvironmentWhenTheTerminalSaysNothing) {
         int height, width;
     };
     const Case cases[] = {
-        {"40", "132", 40, 132}, {nullptr, nullptr, 25, 80},
-        {"0", "-5", 25, 80},    {"abc", "12x", 25, 80},
-        {"1", "3", 2, 10},      {"99999999999999999999", "70000", 0xffff, 0xffff},
+        {"40", "132", 40, 132}, {nullptr, nullptr, 24, 80},
+        {"0", "-5", 24, 80},    {"abc", "12x", 24, 80},
+        {"1", "3", 2, 3},      {"99999999999999999999", "70000", 0xffff, 0xffff},
     };
     CapturedFd not_a_terminal(1);
     for (const Case& c : cases) {
@@ -64,10 +64,10 @@ TEST_F(ConsoleTest, AttributesChooseOnePairByPrecedence) {
     };
     // PC 11 (light cyan) is ANSI 96; 9 (light blue) 94; 15 (white) 97.
     const Case cases[] = {
-        {"bold", CA_BOLD, "\033[0;96;40m"},
-        {"bold and underline", CA_BOLD | CA_UNDERLINE, "\033[0;96;40m"},
-        {"underline", CA_UNDERLINE, "\033[0;94;40m"},
-        {"blink over bold", CA_BLINK | CA_BOLD, "\033[0;97;40m"},
+        {"bold", CA_BOLD, "\033[0;96;49m"},
+        {"bold and underline", CA_BOLD | CA_UNDERLINE, "\033[0;96;49m"},
+        {"underline", CA_UNDERLINE, "\033[0;94;49m"},
+        {"blink over bold", CA_BLINK | CA_BOLD, "\033[0;97;49m"},
         {"match is standout", CA_MATCH, "\033[0;97;104m"},
         {"binary is standout", CA_BINARY, "\033[0;97;104m"},
         {"no attribute keeps the colours", 0, ""},
@@ -83,7 +83,11 @@ TEST_F(ConsoleTest, AttributesChooseOnePairByPrecedence) {
 TEST_F(ConsoleTest, NormalColoursAreTheTerminalDefault) {
     con_attr_off();
     EXPECT_EQ(screen.take(), "\033[0;39;49m");
-    // -D numbers count modulo 16.
+    // The built-in bold pair keeps the terminal's background (light
+    // terminals show no black patches); a pair given with -D is used as
+    // given, its numbers modulo 16.
+    con_attr_on(CA_BOLD);
+    EXPECT_EQ(screen.take(), "\033[0;96;49m");
     color_bold = {27, 16};
     con_attr_on(CA_BOLD);
     EXPECT_EQ(screen.take(), "\033[0;96;40m");
@@ -97,7 +101,7 @@ TEST_F(ConsoleTest, SwitchIgnoresEscapeSequenceCells) {
     con_attr_switch(0);
     EXPECT_EQ(screen.take(), "");
     con_attr_switch(CA_BOLD);
-    EXPECT_EQ(screen.take(), "\033[0;39;49m\033[0;96;40m");
+    EXPECT_EQ(screen.take(), "\033[0;39;49m\033[0;96;49m");
     con_attr_switch(CA_BOLD | CA_ANSI);
     EXPECT_EQ(screen.take(), "");
 }
@@ -204,7 +208,7 @@ TEST_F(ConsoleTest, CloseRestoresColoursOnTheBottomRow) {
     con_attr_on(CA_BOLD);
     out_puts("x");
     con_close();
-    EXPECT_EQ(screen.take(), "\033[0;96;40mx\033[0;39;49m\033[24;1H\033[K");
+    EXPECT_EQ(screen.take(), "\033[0;96;49mx\033[0;39;49m\033[24;1H\033[K");
     con_give_back();
     EXPECT_EQ(screen.take(), ""); // closed: nothing to give back
 }

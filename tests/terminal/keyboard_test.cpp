@@ -30,6 +30,7 @@ class KeyboardTest : public testing::Test {
         reset_modules();
         ASSERT_EQ(pipe(fds_), 0);
         keyboard_fd = fds_[0];
+        os_count_empty_reads_of(keyboard_fd);  // as kbd_open does
     }
     void TearDown() override {
         close(fds_[0]);

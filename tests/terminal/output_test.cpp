@@ -43,7 +43,7 @@ class OutputTest : public testing::Test {
 
 // SGR forms of the console colour pairs, as the console writes them.
 const std::string NORMAL = "\033[0;39;49m";
-const std::string BOLD_PAIR = "\033[0;96;40m";
+const std::string BOLD_PAIR = "\033[0;96;49m";
 
 TEST_F(OutputTest, ColourInterpreter) {
     opt_raw_control_chars = 2;
