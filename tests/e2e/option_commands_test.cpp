@@ -390,8 +390,8 @@ TEST_F(OptionCommandsTest, ControlCharactersAndColours) {
     const std::string as_text_attrs = "sss       sss";
     const std::string coloured = "red plain";
     const std::string coloured_attrs = "rrr";
-    // Keys, then the line with its attributes above the tilde rows, and the
-    // bottom row (a message stands out).
+    // Keys, then the line with its attributes above the tilde rows (in the
+    // bold colour), and the bottom row (a message stands out).
     auto step = [](const std::string& keys, const std::string& row, const std::string& row_attrs,
                    const std::string& bottom) {
         std::string bottom_attrs(bottom == ":" ? 0 : bottom.size(), 's');
@@ -422,7 +422,7 @@ TEST_F(OptionCommandsTest, ControlCharactersAndColours) {
                              },
                              {{'s', CellAttrs{.fg = 15, .bg = 12}},
                               {'r', CellAttrs{.fg = 1}},
-                              {'t', CellAttrs{.fg = 14, .bg = 0}}}));
+                              {'t', CellAttrs{.fg = 14}}}));
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
