@@ -75,6 +75,14 @@ std::vector<std::string> page(int top, const std::string& bottom,
     return with_bottom(lines_of(word, top, top + ROWS - 2), bottom);
 }
 
+// The text rows of the first page, each line's number in the margin.
+std::vector<std::string> numbered_page() {
+    std::vector<std::string> rows;
+    for (int i = 1; i < ROWS; i++)
+        rows.push_back("      " + std::to_string(i) + " line " + std::to_string(i));
+    return rows;
+}
+
 // Rows of a file with fewer lines than the screen, tildes after its end.
 std::vector<std::string> short_file(std::vector<std::string> rows) {
     rows.resize(ROWS - 1, "~");
@@ -91,6 +99,7 @@ const std::vector<std::string> CHOPPED = short_file({ROW_OF_LONG_LINE, "next"});
 class OptionCommandsTest : public testing::Test {
   protected:
     TempDir dir;
+    std::string hundred = dir.write("lines.txt", file_text(lines_of("line", 1, 100)));
 
     static PtyRun run_on(const std::vector<std::string>& args, int cols = COLS) {
         PtyRun run;
@@ -107,22 +116,19 @@ class OptionCommandsTest : public testing::Test {
 // screen changes as soon as it is dismissed; without the report (^P) the
 // change is all there is.
 TEST_F(OptionCommandsTest, SwitchesRepaintAtOnce) {
-    std::vector<std::string> margin;
-    for (int i = 1; i < ROWS; i++)
-        margin.push_back("      " + std::to_string(i) + " line " + std::to_string(i));
+    const std::vector<std::string> margin = numbered_page();
     struct Case {
         std::string letter;
-        std::string text;
+        std::string text; // empty: the hundred lines
         std::vector<std::string> before, after;
         std::string on, off;
     };
     const Case cases[] = {
         {"S", LONG_LINE + "\nnext\n", FOLDED, CHOPPED, "Chop long lines", "Fold long lines"},
-        {"J", file_text(lines_of("line", 1, 100)), lines_of("line", 1, ROWS - 1),
-         lines_of(" line", 1, ROWS - 1), "Display a status column",
-         "Don't display a status column"},
-        {"N", file_text(lines_of("line", 1, 100)), lines_of("line", 1, ROWS - 1), margin,
-         "Constantly display line numbers", "Use line numbers"},
+        {"J", "", lines_of("line", 1, ROWS - 1), lines_of(" line", 1, ROWS - 1),
+         "Display a status column", "Don't display a status column"},
+        {"N", "", lines_of("line", 1, ROWS - 1), margin, "Constantly display line numbers",
+         "Use line numbers"},
         {"s", "a\n\n\n\nb\n", short_file({"a", "", "", "", "b"}), short_file({"a", "", "b"}),
          "Squeeze multiple blank lines", "Display all blank lines"},
         {"~",
@@ -134,7 +140,7 @@ TEST_F(OptionCommandsTest, SwitchesRepaintAtOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.letter);
-        PtyScreen jorp(run_on({dir.write("f.txt", c.text)}));
+        PtyScreen jorp(run_on({c.text.empty() ? hundred : dir.write("f.txt", c.text)}));
         ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
         ASSERT_TRUE(screen_steps(jorp, {
                                            {"r", with_bottom(c.before, ":")},
@@ -207,10 +213,8 @@ TEST_F(OptionCommandsTest, UnknownOptionsChangeNothing) {
 // The lower-case letter of -n and the capital of -N reach different
 // states: only the capital's shows the margin.
 TEST_F(OptionCommandsTest, LineNumbersByEitherLetter) {
-    std::vector<std::string> margin;
-    for (int i = 1; i < ROWS; i++)
-        margin.push_back("      " + std::to_string(i) + " line " + std::to_string(i));
-    PtyScreen jorp(run_on({dir.write("lines.txt", file_text(lines_of("line", 1, 100)))}));
+    const std::vector<std::string> margin = numbered_page();
+    PtyScreen jorp(run_on({hundred}));
     ASSERT_TRUE(screen_steps(jorp, {
                                        {"", page(1, ":")},
                                        {"-n", page(1, message("Don't use line numbers"))},
@@ -227,9 +231,8 @@ TEST_F(OptionCommandsTest, LineNumbersByEitherLetter) {
 // A number option asks for its value; an empty or unreadable reply only
 // reports the value it keeps.
 TEST_F(OptionCommandsTest, NumberOptionsAskForTheirValue) {
-    std::string file = dir.write("lines.txt", file_text(lines_of("line", 1, 100)));
     const std::string buffers = "Max buffer space per file (K):";
-    PtyScreen jorp(run_on({file}));
+    PtyScreen jorp(run_on({hundred}));
     ASSERT_TRUE(
         screen_steps(jorp, {
                                {"", page(1, ":")},
@@ -256,8 +259,7 @@ TEST_F(OptionCommandsTest, NumberOptionsAskForTheirValue) {
 // -z sets how far a window command moves; the screen stays as it is until
 // then.
 TEST_F(OptionCommandsTest, WindowSize) {
-    std::string file = dir.write("lines.txt", file_text(lines_of("line", 1, 100)));
-    PtyScreen jorp(run_on({file}));
+    PtyScreen jorp(run_on({hundred}));
     ASSERT_TRUE(
         screen_steps(jorp, {
                                {"", page(1, ":")},
@@ -311,8 +313,7 @@ TEST_F(OptionCommandsTest, TabStops) {
 // -P replaces a prompt; the one of the style chosen with -m shows at the
 // next prompt.
 TEST_F(OptionCommandsTest, PromptTemplates) {
-    std::string file = dir.write("lines.txt", file_text(lines_of("line", 1, 100)));
-    PtyScreen jorp(run_on({file}));
+    PtyScreen jorp(run_on({hundred}));
     ASSERT_TRUE(screen_steps(jorp, {
                                        {"", page(1, ":")},
                                        {"-P", page(1, "prompt:")},
@@ -430,7 +431,7 @@ TEST_F(OptionCommandsTest, ControlCharactersAndColours) {
 // -j places the line a jump goes to: a row from the top, from the bottom
 // when negative, or a part of the screen's height.
 TEST_F(OptionCommandsTest, JumpTarget) {
-    PtyScreen jorp(run_on({dir.write("lines.txt", file_text(lines_of("line", 1, 100)))}));
+    PtyScreen jorp(run_on({hundred}));
     ASSERT_TRUE(
         screen_steps(jorp, {
                                {"", page(1, ":")},
@@ -459,7 +460,7 @@ TEST_F(OptionCommandsTest, JumpTarget) {
 // -D changes the colours of the text at once; a bad description is
 // reported and changes nothing.
 TEST_F(OptionCommandsTest, ColoursAtRunTime) {
-    PtyScreen jorp(run_on({dir.write("lines.txt", file_text(lines_of("line", 1, 100)))}));
+    PtyScreen jorp(run_on({hundred}));
     // Every cell in the colours of normal text, the bottom row's message
     // standing out.
     auto coloured = [](const std::string& keys, const std::string& bottom) {
@@ -490,7 +491,7 @@ TEST_F(OptionCommandsTest, ColoursAtRunTime) {
 // say at run time; the screen stays as it was.
 TEST_F(OptionCommandsTest, RunTimeReports) {
     // 80 columns: every report fits on the bottom row.
-    PtyRun run = run_on({dir.write("lines.txt", file_text(lines_of("line", 1, 100)))}, 80);
+    PtyRun run = run_on({hundred}, 80);
     run.cwd = dir.path(); // where a log file would go
     PtyScreen jorp(run);
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
