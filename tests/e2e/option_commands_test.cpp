@@ -526,3 +526,27 @@ TEST_F(OptionCommandsTest, RunTimeReports) {
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
+
+// -o at run time on piped input: the lines read so far go into the log at
+// once, the rest as they are read.
+TEST_F(OptionCommandsTest, LogFileStartedAtRunTime) {
+    PtyRun run = run_on({});
+    run.stdin_command = "seq 1 500 | sed 's/^/line /'";
+    run.cwd = dir.path();
+    PtyScreen jorp(run);
+    ASSERT_TRUE(
+        screen_steps(jorp, {
+                               {"", page(1, ":")},
+                               {"_o", page(1, message("No log file"))},
+                               {"\r", page(1, ":")},
+                               {"-o", page(1, "log file:")},
+                               {"copy.log\r", page(1, ":")},
+                               {"_o", page(1, message("Log file \"copy.log\""))},
+                               {"\r", page(1, ":")},
+                               {"-ocopy2.log\r", page(1, message("Log file is already in use"))},
+                               {"\r", page(1, ":")},
+                           }));
+    jorp.send("Gq");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+    EXPECT_EQ(read_file(dir.path() + "/copy.log"), file_text(lines_of("line", 1, 500)));
+}
