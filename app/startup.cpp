@@ -21,6 +21,7 @@
 #include "base/os_services.h"
 #include "base/process.h"
 #include "commands/prompt.h"
+#include "display/jump.h"
 #include "terminal/keyboard.h"
 #include "text/charset.h"
 #include "text/escape_chars.h"
@@ -190,6 +191,8 @@ void startup_register_hooks() {
     in_set_help_text(help_text, help_text_length);
     in_set_wait_text(prompt_wait_text);
     filelist_set_removal_hook(marks_forget_entry);
+    mark_set_open_hook(open_entry);
+    kbd_set_resize_hook(jp_resize);
     sc_set_end_hook(startup_end_of_file);
     display_set_hooks(DisplayHooks{filter_active, hilite_precompute, range_is_highlighted,
                                    line_hidden_by_filter, hilite_redraw_screen, mark_set_last});

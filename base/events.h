@@ -14,6 +14,9 @@ constexpr int PENDING_ABORT_MASK = 3;
 // jorp was continued after a stop and has taken the terminal again: the
 // screen must be painted whole. Not in the abort mask.
 constexpr int PENDING_REPAINT = 4;
+// The terminal changed size: the screen is measured and painted again.
+// Not in the abort mask: a long operation finishes first.
+constexpr int PENDING_RESIZE = 8;
 
 extern volatile sig_atomic_t pending_events;
 // Ctrl-C presses so far: a reader can tell that one came since it looked,

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "base/events.h"
 #include "commands/command_loop.h"
@@ -35,12 +36,13 @@ FilePos bench_open_input(const char* path) {
     screen_width = 80;
     screen_height = 25;
     horiz_shift = 0;
-    int fd = open(path, O_RDONLY);
+    bool pipe = std::strcmp(path, "-") == 0;
+    int fd = pipe ? 0 : open(path, O_RDONLY);
     if (fd < 0) {
         std::perror(path);
         return NO_POS;
     }
     cur_entry = filelist_insert(path, nullptr);
-    in_attach(fd, IN_SEEKABLE);
+    in_attach(fd, pipe ? IN_STDIN : IN_SEEKABLE);
     return in_length();
 }

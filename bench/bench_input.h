@@ -5,5 +5,6 @@
 
 #include "base/types.h"
 
-// The file's length, or NO_POS when it cannot be opened (reported).
+// The file's length, or NO_POS when it cannot be opened (reported). "-"
+// attaches standard input as a pipe, whose length is NO_POS until read.
 FilePos bench_open_input(const char* path);

@@ -4,16 +4,21 @@
 #    cold line-number cache, default buffers) against `wc -l` on the same
 #    page-cached file, best of 5 each; jorp should reach a third of wc's
 #    speed or better;
-#  - the first screen complete after jorp starts, and the last screen after
-#    the key G, in an 80x24 pseudo-terminal (bench/screen_timing.cpp), best
-#    of 5; the aim is 50 ms for each.
+#  - in an 80x24 pseudo-terminal (bench/key_timing.cpp): the first screen
+#    complete after jorp starts, the last screen after the key G (aim 5 ms),
+#    best of 5; the peak memory after G and g (aim under 4 MiB); the median
+#    time from a SPACE to the next screen (aim under 1 ms);
+#  - a pipe (cat big | jorp): the last screen after G against
+#    `cat big | wc -l` in the same run, best of 3 (aim 1.5 times or less),
+#    and counting the lines of the whole pipe once it is read (ln_find over
+#    the cached blocks).
 #   bench/paging.sh [size-in-MiB]            (default 1024)
 # BUILD_DIR: see bench/common.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 size_mib="${1:-1024}"
 . bench/common.sh
-bench_build jorp line_count screen_timing
+bench_build jorp line_count key_timing
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 big="$work/big.txt"
@@ -49,10 +54,42 @@ echo "line count: wc -l ${wc_ms} ms, jorp ln_find ${count_ms} ms (process includ
      "speed ratio $(awk -v a="$wc_ms" -v b="$count_ms" 'BEGIN { printf "%.2f", a / b }') of wc"
 "$build/bench/line_count" "$big"
 
-first_best="" end_best=""
+# The key-timing runs: FIRST_MARK [KEYS MARK]... -- COMMAND; prints
+# start_ms, one step_ms per pair and max_rss_kib.
+timing() { "$build/bench/key_timing" "$@"; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+best() { sort -n | head -1; }
+line() { printf %09d "$1"; }
+
+first=() end=()
 for _ in 1 2 3 4 5; do
-  read -r _ first _ end < <("$build/bench/screen_timing" "$build/jorp" "$big" 000000023 "$(printf %09d "$last")")
-  if [ -z "$first_best" ] || awk -v a="$first" -v b="$first_best" 'BEGIN { exit !(a < b) }'; then first_best=$first; fi
-  if [ -z "$end_best" ] || awk -v a="$end" -v b="$end_best" 'BEGIN { exit !(a < b) }'; then end_best=$end; fi
+  out=$(timing "$(line 23)" G "$(line "$last")" g "$(line 23)" -- "$build/jorp" "$big")
+  first+=("$(awk '/^start_ms/ { print $2 }' <<<"$out")")
+  end+=("$(awk '/^step_ms/ { print $2; exit }' <<<"$out")")
+  rss=$(awk '/^max_rss_kib/ { print $2 }' <<<"$out")
 done
-echo "first screen after start: ${first_best} ms; last screen after G: ${end_best} ms (best of 5)"
+echo "file: first screen after start $(printf '%s\n' "${first[@]}" | best) ms;" \
+     "last screen after G $(printf '%s\n' "${end[@]}" | best) ms (best of 5, aim 5 ms);" \
+     "peak memory after G and g ${rss} KiB (aim under 4096)"
+
+# 200 SPACEs, each timed until the last row of the screen it brings.
+steps=()
+for i in $(seq 1 200); do steps+=(" " "$(line $((23 + 23 * i)))"); done
+space_median=$(timing "$(line 23)" "${steps[@]}" -- "$build/jorp" "$big" | awk '/^step_ms/ { print $2 }' | median)
+echo "file: SPACE to the next screen, median of 200: ${space_median} ms (aim under 1 ms)"
+
+# A pipe: G reads it all, keeping every block, as a pipe's are kept.
+cat_wc=() pipe_g=()
+for _ in 1 2 3; do
+  start=$(date +%s%N)
+  cat "$big" | wc -l >/dev/null
+  cat_wc+=("$(( ($(date +%s%N) - start) / 1000000 ))")
+  pipe_g+=("$(timing "$(line 23)" G "$(line "$last")" -- /bin/sh -c "cat '$big' | exec '$build/jorp'" |
+             awk '/^step_ms/ { print $2 }')")
+done
+cat_wc_best=$(printf '%s\n' "${cat_wc[@]}" | best)
+pipe_g_best=$(printf '%s\n' "${pipe_g[@]}" | best)
+echo "pipe: cat | wc -l ${cat_wc_best} ms; last screen after G ${pipe_g_best} ms," \
+     "ratio $(awk -v a="$pipe_g_best" -v b="$cat_wc_best" 'BEGIN { printf "%.2f", a / b }') (aim 1.5 or less)"
+echo "pipe: read whole, then the lines counted over its cached blocks:"
+cat "$big" | "$build/bench/line_count" -

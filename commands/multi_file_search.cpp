@@ -4,6 +4,8 @@
 // search/search_run.cpp; switching files is input/open_file.cpp.
 #include "commands/multi_file_search.h"
 
+#include "input/buffer.h"
+
 #include "commands/open_file.h"
 #include "search/pattern.h"
 #include "search/search_run.h"
@@ -35,6 +37,7 @@ static int mfs_search(int* flags, const char* text, int count, int* changed) {
 }
 
 int multi_file_search(int* flags, const char* text, int count) {
+    in_allow_wait();  // a search reads on, and may wait for a pipe's data
     FileEntry* start = hold_current();
     int changed = 0;
     int result = mfs_search(flags, text, count, &changed);

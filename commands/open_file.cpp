@@ -37,6 +37,7 @@
 // (empty when none) and, in pipe mode, the pipe.
 static std::string cur_alt_name;
 static FILE* cur_pipe = nullptr;
+int just_opened = 0;
 
 // The input chosen for an entry while it is being opened.
 struct OpenInput {
@@ -48,6 +49,7 @@ struct OpenInput {
 };
 
 void open_init() {
+    just_opened = 0;
     opened_dev = opened_ino = 0;
     cur_alt_name.clear();
     cur_pipe = nullptr;
@@ -184,6 +186,7 @@ static void open_succeeded(FileEntry* entry, FileEntry* was, const std::string& 
     cur_entry = entry;
     filelist_set_opened(entry);
     initial_anchor = filelist_get_anchor(entry);
+    just_opened = 1;
     in_attach(input->fd, input->flags);
     lr_forget();
     if (!(input->flags & IN_HELP)) {

@@ -105,6 +105,7 @@ void jp_jump_line_start(FilePos pos, int row) {
 
 void jp_jump_percent(int percent, long fraction) {
     if (in_length() == NO_POS) {
+        in_allow_wait();  // the length of a pipe is found by reading it all
         report_notice("Determining length of file");
         in_seek_end();
     }
@@ -189,4 +190,13 @@ void jp_repaint() {
     pt_clear();
     if (anchor.pos == NO_POS) anchor = ScreenAnchor{0, 1};
     jp_jump_to(anchor.pos, anchor.row);
+}
+
+void jp_resize() {
+    FilePos top = pt_get(ROW_TOP);
+    pt_resize();
+    // A folded line breaks elsewhere at another width: its start is the
+    // only row start sure to stay one.
+    if (top != NO_POS) top = in_line_start(top);
+    if (top != NO_POS) pt_push_top(top);
 }

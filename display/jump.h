@@ -19,3 +19,7 @@ void jp_jump_line(LineNo n);
 void jp_jump_end();
 // Paints the screen again with the same top row.
 void jp_repaint();
+// The screen changed size: the position table takes the new height and
+// keeps, as its top, the start of the line shown at the top, from which
+// the repaint that follows paints.
+void jp_resize();

@@ -1,8 +1,9 @@
 // The block cache: every byte of the current input passes through here.
 // Positions are byte offsets from the start of the input, held as (block,
-// offset) with block = position / 8192. Each input keeps its blocks in 64
-// hash chains and a recency list; pipes move backward only within what is
-// still buffered. Also here: the log writer (a copy of piped input) and the
+// offset) with block = position / 8192. Each input keeps its blocks in a
+// recency list and finds them through an index by block number, so finding
+// one costs the same however many a big pipe keeps; pipes move backward
+// only within what is still buffered. Also here: the log writer (a copy of piped input) and the
 // pass-through copy. Choosing and opening inputs is open_file's work.
 #include "input/buffer.h"
 
@@ -36,16 +37,18 @@ constexpr int IN_FOLLOW_WAIT_MS = 100;
 // a signal (nothing breaks the poll then) still ends it at once.
 constexpr int IN_FOLLOW_SLICE_MS = 10;
 constexpr size_t IN_COPY_SIZE = 128 * 1024;
+constexpr int IN_PIPE_SIZE = 1024 * 1024;
 constexpr FilePos IN_NO_LIMIT = INT64_MAX;
 constexpr long IN_READ_FAILED = -3;
 
-// Links of a block in the recency list and in its hash chain. List heads
-// are bare links, so that a sentinel carries no data.
+// Blocks per page of the index: one page covers 4 MiB of input.
+constexpr int64_t IN_INDEX_PAGE = 512;
+
+// Links of a block in the recency list. The list head is a bare link, so
+// that a sentinel carries no data.
 struct InLinks {
     InLinks* lru_next;
     InLinks* lru_prev;
-    InLinks* hash_next;
-    InLinks* hash_prev;
 };
 
 struct InputBlock : InLinks {
@@ -54,9 +57,15 @@ struct InputBlock : InLinks {
     unsigned char data[IN_BLOCK_SIZE];
 };
 
+struct InputBlock;
+
 struct InputState {
     InLinks lru;  // most recently used first
-    InLinks chains[IN_HASH_SIZE];
+    // The index: page p holds the blocks p * IN_INDEX_PAGE onwards, or is
+    // null while none of them is kept. Only the pages of kept ranges exist,
+    // so a file read at its two ends needs two.
+    InputBlock*** pages;
+    int64_t page_count;
     FileEntry* entry;
     int fd;
     int flags;
@@ -88,6 +97,7 @@ static int in_no_memory_reported = 0;
 static bool in_no_wait = false;
 static sig_atomic_t in_interrupts_seen = 0;
 static unsigned char in_copy_buffer[IN_COPY_SIZE];
+static long in_steps = 0;
 
 void in_init() {
     follow_active = 0;
@@ -97,10 +107,12 @@ void in_init() {
     log_finish_tried = 0;
     in_reads = 0;
     in_no_memory_reported = 0;
+    in_steps = 0;
     in_no_wait = false;
     in_interrupts_seen = 0;
 }
 
+long in_lookup_steps() { return in_steps; }
 long in_read_count() { return in_reads; }
 
 void in_set_help_text(const char* text, FilePos length) {
@@ -126,39 +138,53 @@ static void in_lru_insert_after(InLinks* where, InLinks* l) {
     where->lru_next = l;
 }
 
-static void in_hash_unlink(InLinks* l) {
-    l->hash_prev->hash_next = l->hash_next;
-    l->hash_next->hash_prev = l->hash_prev;
-}
-
-static void in_hash_insert_after(InLinks* where, InLinks* l) {
-    l->hash_prev = where;
-    l->hash_next = where->hash_next;
-    where->hash_next->hash_prev = l;
-    where->hash_next = l;
-}
-
-static InLinks* in_chain(InputState* s, int64_t block) {
-    return &s->chains[static_cast<uint64_t>(block) & (IN_HASH_SIZE - 1)];
+// The index slot of block, or null when its page does not exist; make
+// creates the page (null only when there is no memory for it).
+static InputBlock** in_slot(InputState* s, int64_t block, bool make) {
+    int64_t page = block / IN_INDEX_PAGE;
+    in_steps++;
+    if (page >= s->page_count) {
+        if (!make) return nullptr;
+        int64_t count = std::max<int64_t>(page + 1, s->page_count * 2);
+        void* grown = std::realloc(s->pages, static_cast<size_t>(count) * sizeof *s->pages);
+        if (grown == nullptr) return nullptr;
+        s->pages = static_cast<InputBlock***>(grown);
+        std::fill(s->pages + s->page_count, s->pages + count, nullptr);
+        s->page_count = count;
+    }
+    in_steps++;
+    if (s->pages[page] == nullptr) {
+        if (!make) return nullptr;
+        s->pages[page] = static_cast<InputBlock**>(std::calloc(IN_INDEX_PAGE, sizeof(InputBlock*)));
+        if (s->pages[page] == nullptr) return nullptr;
+    }
+    return &s->pages[page][block % IN_INDEX_PAGE];
 }
 
 static void in_empty_lists(InputState* s) {
     s->lru.lru_next = s->lru.lru_prev = &s->lru;
-    for (InLinks& chain : s->chains) chain.hash_next = chain.hash_prev = &chain;
+    for (int64_t p = 0; p < s->page_count; p++) std::free(s->pages[p]);
+    std::free(s->pages);
+    s->pages = nullptr;
+    s->page_count = 0;
 }
 
 static void in_to_front(InputState* s, InputBlock* b) {
     in_lru_unlink(b);
     in_lru_insert_after(&s->lru, b);
-    in_hash_unlink(b);
-    in_hash_insert_after(in_chain(s, b->block), b);
 }
 
 static InputBlock* in_find(InputState* s, int64_t block) {
-    InLinks* head = in_chain(s, block);
-    for (InLinks* l = head->hash_next; l != head; l = l->hash_next)
-        if (in_block_of(l)->block == block) return in_block_of(l);
-    return nullptr;
+    if (block < 0) return nullptr;
+    InputBlock** slot = in_slot(s, block, false);
+    return slot ? *slot : nullptr;
+}
+
+// Takes b out of the index: it holds nothing from now on.
+static void in_unindex(InputState* s, InputBlock* b) {
+    if (b->block >= 0) *in_slot(s, b->block, false) = nullptr;
+    b->block = -1;
+    b->filled = 0;
 }
 
 static void in_free_blocks(InputState* s) {
@@ -174,10 +200,7 @@ static void in_free_blocks(InputState* s) {
 
 // The blocks stay allocated but hold nothing: each is read afresh.
 static void in_forget_blocks(InputState* s) {
-    for (InLinks* l = s->lru.lru_next; l != &s->lru; l = l->lru_next) {
-        in_block_of(l)->block = -1;
-        in_block_of(l)->filled = 0;
-    }
+    for (InLinks* l = s->lru.lru_next; l != &s->lru; l = l->lru_next) in_unindex(s, in_block_of(l));
 }
 
 // ---- positions ----
@@ -206,11 +229,13 @@ static bool in_may_allocate(const InputState* s) {
 
 // A new block goes in at the tail of the recency list, holding nothing.
 static InputBlock* in_new_block(InputState* s) {
-    auto* b = static_cast<InputBlock*>(std::calloc(1, sizeof(InputBlock)));
+    // Not zeroed: only bytes below filled are ever read, and a pipe kept
+    // whole must not pay for clearing a gigabyte first.
+    auto* b = static_cast<InputBlock*>(std::malloc(sizeof(InputBlock)));
     if (b == nullptr) return nullptr;
     b->block = -1;
+    b->filled = 0;
     in_lru_insert_after(s->lru.lru_prev, b);
-    in_hash_insert_after(in_chain(s, -1), b);
     s->block_count++;
     return b;
 }
@@ -224,6 +249,11 @@ static void in_report_no_memory() {
 }
 
 static InputBlock* in_take_block(InputState* s, int64_t block) {
+    InputBlock** slot = in_slot(s, block, true);
+    if (slot == nullptr) {
+        in_report_no_memory();
+        return nullptr;
+    }
     InputBlock* tail = in_lru_tail(s);
     InputBlock* b = tail;
     if ((tail == nullptr || tail->block != -1) && in_may_allocate(s)) {
@@ -237,10 +267,9 @@ static InputBlock* in_take_block(InputState* s, int64_t block) {
         in_report_no_memory();
         return nullptr;
     }
+    in_unindex(s, b);
     b->block = block;
-    b->filled = 0;
-    in_hash_unlink(b);
-    in_hash_insert_after(in_chain(s, block), b);
+    *slot = b;
     return b;
 }
 
@@ -472,9 +501,52 @@ int in_back_get() {
 // Reads a pipe ahead from where its descriptor stands until fd_pos reaches
 // target. 0 reached; 1 ended first; 2 interrupted, or the bytes at the
 // descriptor were lost (nothing can be read there any more).
+// Spreads count bytes read at the descriptor over the blocks they belong
+// to. 1 when a block could not be had (reported; the bytes are lost).
+static int in_spread(InputState* s, const unsigned char* bytes, long count) {
+    while (count > 0) {
+        int64_t block = s->fd_pos / IN_BLOCK_SIZE;
+        int offset = static_cast<int>(s->fd_pos % IN_BLOCK_SIZE);
+        InputBlock* b = in_find(s, block);
+        if (b == nullptr) b = in_take_block(s, block);
+        if (b == nullptr) return 1;
+        long n = std::min<long>(count, IN_BLOCK_SIZE - offset);
+        std::memcpy(b->data + offset, bytes, static_cast<size_t>(n));
+        b->filled = offset + static_cast<int>(n);
+        in_to_front(s, b);
+        s->fd_pos += n;
+        bytes += n;
+        count -= n;
+    }
+    return 0;
+}
+
+// One large read of a pipe that is read ahead, many blocks at a time. 0
+// when bytes came; 1 when the block-by-block road must take over (at the
+// end, after a failure, with a pushed-back byte); 2 interrupted.
+// The read stops at the end of target's block, so that a cache of few
+// blocks still holds target afterwards.
+static int in_read_span(InputState* s, FilePos target) {
+    if (ungot_byte != -1) return 1;
+    constexpr int64_t span_blocks = sizeof in_copy_buffer / IN_BLOCK_SIZE;
+    int64_t blocks = target / IN_BLOCK_SIZE - s->fd_pos / IN_BLOCK_SIZE;
+    size_t want = sizeof in_copy_buffer;
+    if (blocks < span_blocks)
+        want = static_cast<size_t>((blocks + 1) * IN_BLOCK_SIZE - s->fd_pos % IN_BLOCK_SIZE);
+    in_reads++;
+    long n = read_with_interrupt(s->fd, in_copy_buffer, want);
+    if (n == READ_INTERRUPTED) return 2;
+    if (n <= 0) return 1;
+    in_log_write(in_copy_buffer, static_cast<size_t>(n));
+    return in_spread(s, in_copy_buffer, n) != 0 ? 2 : 0;
+}
+
 static int in_read_ahead(InputState* s, FilePos target) {
     while (s->fd_pos < target) {
         if (abort_pending()) return 2;
+        int span = in_read_span(s, target);
+        if (span == 2) return 2;
+        if (span == 0) continue;
         FilePos before = s->fd_pos;
         in_set_pos(s, before);
         if (in_get() == END_OF_INPUT) return abort_pending() ? 2 : 1;
@@ -611,6 +683,10 @@ static void in_reset() {
 
 static InputState* in_new_state(int fd, int flags) {
     auto* s = static_cast<InputState*>(alloc_or_die(1, sizeof(InputState)));
+    // A larger pipe lets the writer run further ahead: fewer switches
+    // between it and jorp when a big pipe is read to its end. Not a pipe,
+    // or not allowed: nothing changes.
+    if (!(flags & IN_SEEKABLE)) fcntl(fd, F_SETPIPE_SZ, IN_PIPE_SIZE);
     in_empty_lists(s);
     s->fd = -1;
     s->size = NO_POS;

@@ -1,6 +1,7 @@
 #pragma once
 // The block cache through which every byte of input is read: 8192-byte
-// blocks in 64 hash chains with a recency list, per input file.
+// blocks in a recency list, found through an index by block number, per
+// input file.
 
 #include <cstddef>
 
@@ -9,7 +10,6 @@
 #include "base/types.h"
 
 constexpr int IN_BLOCK_SIZE = 8192;
-constexpr int IN_HASH_SIZE = 64;
 
 constexpr int IN_SEEKABLE = 1;
 constexpr int IN_STDIN = 2;
@@ -75,6 +75,9 @@ void in_set_help_text(const char* text, FilePos length);
 using InWaitText = std::string (*)();
 void in_set_wait_text(InWaitText text);
 
+// Index entries looked at to find blocks since in_init: the work of a
+// look-up, which must not grow with the number of blocks kept.
+long in_lookup_steps();
 // Reads of the inputs' descriptors into the cache since in_init: the
 // measure of how often the cache went to the input.
 long in_read_count();

@@ -8,6 +8,9 @@ FilePos tag_locate() { return NO_POS; }
 int tag_total_count() {
     return 0;
 }
+int tag_current_number() {
+    return 0;
+}
 const char* tag_step_next(int) {
     return nullptr;
 }

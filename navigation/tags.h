@@ -10,6 +10,8 @@ int tag_open_file();
 FilePos tag_locate();
 // The number of tags in the list; 0 when no tag list is active.
 int tag_total_count();
+// The 1-based number of the current tag; 0 when none.
+int tag_current_number();
 // The file name of the n-th next (previous) tag, which becomes current;
 // null when there is none.
 const char* tag_step_next(int n);

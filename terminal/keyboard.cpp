@@ -38,6 +38,8 @@ static volatile sig_atomic_t kbd_raw_on = 0;
 // (so the screen is painted at once) but never a read of file data.
 static volatile sig_atomic_t kbd_waiting_key = 0;
 static volatile sig_atomic_t kbd_stopping = 0;
+// Wiring, set once by start-up; kbd_init leaves it.
+static KbdHook kbd_resized = nullptr;
 static volatile sig_atomic_t kbd_ending_signal = 0;
 static long kbd_hangup_checked = 0;
 static int kbd_special = 0;
@@ -45,6 +47,8 @@ static int kbd_scan_next = -1;
 static long kbd_partial_since = -1;
 // Newest last: the key read next is at the back.
 static std::vector<int> kbd_pushed_back;
+
+void kbd_set_resize_hook(KbdHook hook) { kbd_resized = hook; }
 
 void kbd_init() {
     pending_events = 0;
@@ -235,6 +239,16 @@ static void kbd_continue_handler(int) {
     if (kbd_raw_on && kbd_waiting_key) read_break_off();
 }
 
+// The terminal changed size. A wait for a key is broken off so that the
+// screen follows at once; any other read goes on, and the new size takes
+// effect when the command loop next looks at its events.
+static void kbd_resize_handler(int) {
+    int saved_errno = errno;
+    pending_events = pending_events | PENDING_RESIZE;
+    errno = saved_errno;
+    if (kbd_raw_on && kbd_waiting_key) read_break_off();
+}
+
 // Ctrl-Z: give the terminal back and stop. A process group that no shell
 // watches is not stopped (the kernel drops the stop): jorp then goes on at
 // once, and takes the terminal again as after a continue.
@@ -257,6 +271,7 @@ void signals_install(int on) {
         psig_ignore(SIGQUIT);
         psig_catch(SIGTSTP, kbd_stop_handler);
         psig_catch(SIGCONT, kbd_continue_handler);
+        psig_catch(SIGWINCH, kbd_resize_handler);
         psig_catch(SIGTERM, kbd_exit_handler);
         if (!psig_is_ignored(SIGHUP)) psig_catch(SIGHUP, kbd_exit_handler);
         for (int sig : KBD_FATAL_SIGNALS) {
@@ -271,6 +286,7 @@ void signals_install(int on) {
     psig_default(SIGQUIT);
     psig_default(SIGTSTP);
     psig_default(SIGCONT);
+    psig_default(SIGWINCH);
 }
 
 // Reads and clears the events with the signals that raise them held off,
@@ -280,6 +296,7 @@ static int kbd_take_events() {
     sigemptyset(&raisers);
     sigaddset(&raisers, SIGINT);
     sigaddset(&raisers, SIGCONT);
+    sigaddset(&raisers, SIGWINCH);
     sigaddset(&raisers, SIGTERM);
     sigaddset(&raisers, SIGHUP);
     sigprocmask(SIG_BLOCK, &raisers, &before);
@@ -323,6 +340,12 @@ void process_events() {
     if (events & PENDING_TERMINATE) kbd_end_on_signal();
     if (events & PENDING_REPAINT) {
         con_resume();
+        repaint_request(1);
+    }
+    if (events & PENDING_RESIZE) {
+        con_size();
+        con_resume();
+        if (kbd_resized) kbd_resized();
         repaint_request(1);
     }
     if (events & PENDING_INTERRUPT) {

@@ -28,7 +28,14 @@ int kbd_read_key();
 int kbd_key_is_special();
 void kbd_raw_mode(int on);
 void signals_install(int on);
+// Consumes the pending events: a continue or a new terminal size asks for
+// a repaint (the size measured again first), Ctrl-C ends jorp with -K.
 void process_events();
+using KbdHook = void (*)();
+// What the layers above do when the terminal changed size, after the
+// console has measured it (the display keeps its top line). Start-up
+// registers it.
+void kbd_set_resize_hook(KbdHook hook);
 // Between reads of file data, at most once a second: when the terminal has
 // gone away (its other side closed while SIGHUP is ignored), jorp ends as
 // on SIGHUP rather than read on with nobody attached.

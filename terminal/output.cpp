@@ -260,53 +260,53 @@ void out_puts(const char* text) {
         out_putc(static_cast<unsigned char>(*text++));
 }
 
-static int out_put_text(const std::string& text) {
-    out_puts(text.c_str());
-    return static_cast<int>(text.size());
-}
-
-static int out_control_repr(unsigned char b) { return out_put_text(cs_control_repr(b)); }
-
-// One UTF-8 character at p; the bytes it took. A malformed one shows its
-// first byte's form, a C1 control or an unprintable its code-point form.
-static int out_outside_utf8(const unsigned char* p, int* written) {
+// One UTF-8 character at p, appended to form; the bytes it took. A
+// malformed one shows its first byte's form, a C1 control or an
+// unprintable its code-point form.
+static int out_outside_utf8(const unsigned char* p, std::string* form) {
     int n = u8_length(*p);
     bool whole = n > 1;
     for (int i = 1; whole && i < n; i++)
         whole = p[i] >= 0x80 && p[i] < 0xc0;
     if (!whole || !u8_valid(p)) {
-        *written += out_control_repr(*p);
+        *form += cs_control_repr(*p);
         return 1;
     }
     long c = u8_decode(p);
     // As in file content: a character the terminal would not draw (a
     // direction override, a line separator) shows as its code point.
-    if ((c >= 0x80 && c < 0xa0) || cs_is_unprintable(c)) {
-        *written += out_put_text(cs_ucs_repr(c));
-        return n;
-    }
-    for (int i = 0; i < n; i++)
-        out_putc(p[i]);
-    *written += 1;
+    if ((c >= 0x80 && c < 0xa0) || cs_is_unprintable(c))
+        *form += cs_ucs_repr(c);
+    else
+        form->append(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
     return n;
 }
 
-int out_puts_outside(const char* text) {
-    int written = 0;
+std::string out_outside_form(const char* text) {
+    std::string form;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     while (*p) {
         unsigned char b = *p;
         if (b >= 0x80 && cs_utf8_active) {
-            p += out_outside_utf8(p, &written);
+            p += out_outside_utf8(p, &form);
         } else if (b < 0x20 || b == 0x7f || (b >= 0x80 && b < 0xa0)) {
-            written += out_control_repr(b);
+            form += cs_control_repr(b);
             p++;
         } else {
-            out_putc(b);
-            written++;
+            form += static_cast<char>(b);
             p++;
         }
     }
+    return form;
+}
+
+int out_puts_outside(const char* text) {
+    std::string form = out_outside_form(text);
+    out_puts(form.c_str());
+    // Characters, not bytes: the continuation bytes of UTF-8 take no cell.
+    int written = 0;
+    for (unsigned char b : form)
+        written += !cs_utf8_active || b < 0x80 || b >= 0xc0;
     return written;
 }
 

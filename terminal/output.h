@@ -31,6 +31,9 @@ void out_puts(const char* text);
 // bytes go out in their printable form, so that the text cannot drive the
 // terminal. The number of characters written.
 int out_puts_outside(const char* text);
+// The same printable form, as text (for text that is measured or cut
+// before it is written, as a prompt is).
+std::string out_outside_form(const char* text);
 void out_flush();
 // Decimal digits of number, "-" first when negative, NUL-terminated.
 void out_decimal(int64_t number, char* text);

@@ -71,14 +71,15 @@ TEST(Characters, WideAndCombiningCharactersAtTheEdge) {
 
 // Overstruck text in the bold and underline colours (PC 11 and 9: bright
 // cyan and bright blue, on the terminal's own background, which may be
-// light), a control byte's form in standout.
+// light), a control byte's form and the prompt in standout.
 TEST(Characters, OverstrikeShowsBoldAndUnderline) {
     TempDir dir;
     std::string file = dir.write("text", "b\bbold _\bu_\bl\n\x01\n");
     PtyScreen screen(run_file(file));
+    std::string prompt = file + " (END)";
     ScreenGrid want;
-    want.rows = {"bold ul", "^A", ":"};
-    want.attrs = {"b    uu", "ss"};
+    want.rows = {"bold ul", "^A", prompt};
+    want.attrs = {"b    uu", "ss", std::string(prompt.size(), 's')};
     want.legend = {{'b', CellAttrs{.fg = 14, .bg = PTY_DEFAULT}},
                    {'u', CellAttrs{.fg = 12, .bg = PTY_DEFAULT}},
                    {'s', CellAttrs{.fg = 15, .bg = 12}}};

@@ -53,6 +53,16 @@ bool bottom_is(PtyScreen& screen, const std::string& text) {
     return screen.wait_for([&] { return screen.row(ROWS - 1) == text; });
 }
 
+// Whether the prompt shows the end of a file reopened while it was
+// followed: a reopened file is new, so its first prompt names it, unless
+// the loop drew one between the reopening and the Ctrl-C.
+bool reopened_at_end(PtyScreen& screen, const std::string& name) {
+    return screen.wait_for([&] {
+        std::string bottom = screen.row(ROWS - 1);
+        return bottom == "(END)" || bottom == name + " (END)";
+    });
+}
+
 // Keys to send, and the line then on the top row (of a "word N" file).
 struct TopStep {
     const char* keys;
@@ -61,11 +71,14 @@ struct TopStep {
 };
 
 // Sends each step's keys; fails at the first whose screen does not come,
-// showing it. The prompt is back after each.
+// showing it. The prompt is back after each: ":", or "(END)" with the end
+// of the file on the screen.
 testing::AssertionResult top_steps(PtyScreen& screen, const std::vector<TopStep>& steps) {
     for (const TopStep& s : steps) {
         screen.send(s.keys);
-        if (!shows(screen, s.top, s.word) || !screen.wait_idle() || screen.row(ROWS - 1) != ":")
+        std::string prompt = screen.row(ROWS - 1);
+        if (!shows(screen, s.top, s.word) || !screen.wait_idle() ||
+            (prompt = screen.row(ROWS - 1), prompt != ":" && prompt != "(END)"))
             return testing::AssertionFailure()
                    << "after " << testing::PrintToString(std::string(s.keys)) << ":\n"
                    << screen.dump();
@@ -365,7 +378,7 @@ TEST_F(CommandsTest, FollowShowsAppendedLinesUntilCtrlC) {
     }
     ASSERT_TRUE(shows(jorp, 42 - TEXT_ROWS + 1)) << jorp.dump();
     jorp.send("\x03");
-    ASSERT_TRUE(bottom_is(jorp, ":")) << jorp.dump();
+    ASSERT_TRUE(bottom_is(jorp, "(END)")) << jorp.dump();
     ASSERT_TRUE(jorp.wait_idle());
     jorp.send("g");
     ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
@@ -385,7 +398,7 @@ TEST_F(CommandsTest, FollowOnAnEmptyFileWaitsForItsFirstLines) {
     }
     ASSERT_TRUE(jorp.wait_for([&] { return jorp.contains("line 3"); })) << jorp.dump();
     jorp.send("\x03");
-    ASSERT_TRUE(bottom_is(jorp, ":")) << jorp.dump();
+    ASSERT_TRUE(bottom_is(jorp, "(END)")) << jorp.dump();
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
@@ -403,7 +416,7 @@ TEST_F(CommandsTest, FollowedFileTruncatedShowsItsNewEnd) {
     }
     ASSERT_TRUE(shows(jorp, 30 - TEXT_ROWS + 1, "new")) << jorp.dump();
     jorp.send("\x03");
-    ASSERT_TRUE(bottom_is(jorp, ":")) << jorp.dump();
+    ASSERT_TRUE(reopened_at_end(jorp, f)) << jorp.dump();
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
@@ -420,7 +433,7 @@ TEST_F(CommandsTest, FollowNameReopensARotatedLog) {
     dir.write("log.txt", lines_of("new", 1, 40));
     ASSERT_TRUE(shows(jorp, 40 - TEXT_ROWS + 1, "new")) << jorp.dump();
     jorp.send("\x03");
-    ASSERT_TRUE(bottom_is(jorp, ":")) << jorp.dump();
+    ASSERT_TRUE(reopened_at_end(jorp, f)) << jorp.dump();
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
@@ -579,7 +592,7 @@ TEST_F(CommandsTest, StartUpNumberWithoutItsCommandIsALine) {
     PtyScreen jorp(run_on({"+50", big}));
     ASSERT_TRUE(shows(jorp, 50)) << jorp.dump();
     ASSERT_TRUE(jorp.wait_idle());
-    EXPECT_EQ(jorp.row(ROWS - 1), ":");
+    EXPECT_EQ(jorp.row(ROWS - 1), big);
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }

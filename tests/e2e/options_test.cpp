@@ -70,8 +70,8 @@ TEST_F(OptionsTest, ScreenOptions) {
         std::vector<std::string> rows;
     };
     const Case cases[] = {
-        {{"-s", blanks}, {"a", "", "b", ":"}},
-        {{blanks}, {"a", "", "", "", "b", ":"}},
+        {{"-s", blanks}, {"a", "", "b", blanks + " (END)"}},
+        {{blanks}, {"a", "", "", "", "b", blanks + " (END)"}},
         {{"-N", ten}, {"      1 line 1", "      2 line 2"}},
         {{"-J", ten}, {" line 1", " line 2"}},
         {{tabs}, {"a       b       c       d"}},
@@ -95,7 +95,7 @@ TEST_F(OptionsTest, NoTildesWithTheTildeSwitch) {
             run_on(tildes ? std::vector<std::string>{ten} : std::vector<std::string>{"-~", ten}));
         ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
         jorp.send("r");
-        EXPECT_TRUE(jorp.wait_for([&] { return jorp.row(23) == ":"; })) << jorp.dump();
+        EXPECT_TRUE(jorp.wait_for([&] { return jorp.row(23) == "(END)"; })) << jorp.dump();
         EXPECT_EQ(jorp.row(9), "line 10");
         EXPECT_EQ(jorp.row(10), tildes ? "~" : "");
         EXPECT_EQ(jorp.row(22), tildes ? "~" : "");
@@ -169,7 +169,7 @@ TEST_F(OptionsTest, PromptTemplates) {
         {{"-Pshello", hundred}, "hello"},
         {{"-Pmmedium", "-m", hundred}, "medium"},
         {{"-PMlong", "-Pmmedium", "-M", hundred}, "long"},
-        {{"-Pmmedium", hundred}, ":"},
+        {{"-Pmmedium", hundred}, hundred},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -177,9 +177,7 @@ TEST_F(OptionsTest, PromptTemplates) {
         ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
         EXPECT_EQ(jorp.row(23), c.prompt);
         // Standout: PC bright white on bright blue.
-        if (c.prompt != ":") {
-            EXPECT_EQ(jorp.cell(23, 0).attrs, (CellAttrs{.fg = 15, .bg = 12}));
-        }
+        EXPECT_EQ(jorp.cell(23, 0).attrs, (CellAttrs{.fg = 15, .bg = 12}));
     }
 }
 

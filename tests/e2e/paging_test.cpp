@@ -171,9 +171,9 @@ TEST_P(PagingSizeTest, ShortFileLeavesNoPromptBehind) {
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     ScreenGrid want = grid(numbered_rows(1, 3));
     want.rows.resize(static_cast<size_t>(size.rows - 1), "~");
-    want.rows.push_back(":");
+    want.rows.push_back("(END)");
     want.cursor_row = size.rows - 1;
-    want.cursor_col = 1;
+    want.cursor_col = 5;
     EXPECT_TRUE(screen_is(jorp, want));
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);

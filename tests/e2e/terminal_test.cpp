@@ -68,16 +68,19 @@ TEST_F(TerminalTest, EveryWayOutGivesTheTerminalBack) {
 
 // A row that fills the width is followed by the next row at once (the
 // console's wrap, which a terminal would defer), and a control character
-// shows in the standout colours (PC 15 on 9: bright white on bright blue).
+// and the prompt show in the standout colours (PC 15 on 9: bright white on
+// bright blue).
 TEST_F(TerminalTest, FullRowsAndStandoutColours) {
     std::string wide = std::string(80, 'a');
-    PtyScreen jorp(run_on({dir.write("wide.txt", wide + "\nnext\na\001b\n" + wide + "\n")}));
+    std::string path = dir.write("wide.txt", wide + "\nnext\na\001b\n" + wide + "\n");
+    PtyScreen jorp(run_on({path}));
+    std::string prompt = path + " (END)";
     ScreenGrid want;
-    want.rows = {wide, "next", "a^Ab", wide, ":"};
-    want.attrs = {"", "", " ss"};
+    want.rows = {wide, "next", "a^Ab", wide, prompt};
+    want.attrs = {"", "", " ss", "", std::string(prompt.size(), 's')};
     want.legend = {{'s', CellAttrs{.fg = 15, .bg = 12}}};
     want.cursor_row = 4;
-    want.cursor_col = 1;
+    want.cursor_col = static_cast<int>(prompt.size());
     EXPECT_TRUE(screen_is(jorp, want));
 }
 
@@ -95,9 +98,10 @@ TEST_F(TerminalTest, AFiveColumnTerminalIsUsedAtItsWidth) {
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     jorp.send("r");
     ScreenGrid want;
-    want.rows = {"abcde", "fgh", "12", "vwxyz", "~", ":"};
+    // "(END)" keeps its last columns: the prompt leaves two free.
+    want.rows = {"abcde", "fgh", "12", "vwxyz", "~", "ND)"};
     want.cursor_row = 5;
-    want.cursor_col = 1;
+    want.cursor_col = 3;
     EXPECT_TRUE(screen_is(jorp, want));
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
@@ -300,9 +304,9 @@ TEST_F(TerminalTest, CtrlZGivesTheShellTheTerminal) {
         repainted.rows.push_back("line " + std::to_string(i));
     while (repainted.rows.size() < 23)
         repainted.rows.push_back("~");
-    repainted.rows.push_back(":");
+    repainted.rows.push_back("(END)");
     repainted.cursor_row = 23;
-    repainted.cursor_col = 1;
+    repainted.cursor_col = 5;
     EXPECT_TRUE(screen_is(shell, repainted));
     shell.send("q");
     EXPECT_TRUE(shell.wait_for_text("status=0")) << shell.dump();

@@ -229,6 +229,29 @@ TEST_F(BufferTest, APipeGoesBackOnlyAsFarAsItIsBuffered) {
     }
 }
 
+// A pipe read whole with -B keeps every block; finding an early one again
+// must look at as many index entries with 2000 blocks kept as with 4.
+TEST_F(BufferTest, FindingABlockCostsTheSameHoweverManyAreKept) {
+    opt_auto_buffers = 1;
+    long steps[2];
+    const FilePos sizes[2] = {4 * BS, 2000 * BS};
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(sizes[i]);
+        PipeFeeder feeder(pattern(sizes[i]));
+        attach("pipe" + std::to_string(i), feeder.read_fd, 0);
+        ASSERT_EQ(in_seek_end(), 0);
+        long before = in_lookup_steps();
+        for (FilePos pos : {BS + 1, 2 * BS + 2, FilePos{7}}) {
+            ASSERT_EQ(in_seek(pos), 0);
+            EXPECT_EQ(in_get(), byte_at(pos));
+        }
+        steps[i] = in_lookup_steps() - before;
+        in_close();
+    }
+    EXPECT_GT(steps[0], 0);
+    EXPECT_EQ(steps[1], steps[0]);
+}
+
 // Empty as a regular file, yet it may have bytes (/proc): read to its end.
 TEST_F(BufferTest, ASizeZeroFileIsReadAsAnUnsizedInput) {
     attach_file(dir.write("empty", ""));

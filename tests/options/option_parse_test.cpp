@@ -31,12 +31,19 @@ std::string pushed_keys() {
     return keys;
 }
 
+// The templates as prompt_init leaves them, against which changes show.
+std::string default_prompts[3];
+std::string default_status;
+
 class OptionParseTest : public testing::Test {
   protected:
     void SetUp() override {
         unsetenv("JORP_IS_MORE");
         reset_modules();
         prompt_init();
+        for (int i = 0; i < 3; i++)
+            default_prompts[i] = prompt_templates[i];
+        default_status = status_template;
         OptionHooks hooks;
         hooks.prompt_template = prompt_template_slot;
         opt_set_hooks(hooks);
@@ -84,8 +91,9 @@ std::string changed() {
     if (shift_columns != 0 || shift_fraction != -1)
         add("#=" + std::to_string(shift_columns) + "/" + std::to_string(shift_fraction));
     for (int i = 0; i < 3; i++)
-        if (!prompt_templates[i].empty()) add("P" + std::to_string(i) + "=" + prompt_templates[i]);
-    if (!status_template.empty()) add("P==" + status_template);
+        if (prompt_templates[i] != default_prompts[i])
+            add("P" + std::to_string(i) + "=" + prompt_templates[i]);
+    if (status_template != default_status) add("P==" + status_template);
     if (open_quote != '"' || close_quote != '"')
         add(std::string("quotes=") + (open_quote ? open_quote : '0') +
             (close_quote ? close_quote : '0'));

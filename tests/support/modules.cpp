@@ -24,6 +24,8 @@
 #include "input/file_names.h"
 #include "input/log_file.h"
 #include "commands/open_file.h"
+#include "commands/prompt.h"
+#include "navigation/marks.h"
 #include "options/option_handlers.h"
 #include "options/option_parse.h"
 #include "settings/option_table.h"
@@ -62,6 +64,8 @@ void reset_modules() {
     la_init();
     opt_table_init();
     search_state_reset();
+    prompt_init();
+    marks_clear();
 }
 
 void reset_modules_on_screen(int height, int width) {

@@ -160,6 +160,20 @@ void PtyScreen::signal(int sig) {
     if (pid_ > 0 && status_ < 0) kill(pid_, sig);
 }
 
+void PtyScreen::resize(int rows, int cols) {
+    // What was written at the old size is taken in at that size first.
+    while (pump(0)) {
+    }
+    rows_ = rows;
+    cols_ = cols;
+    term_.resize(rows_, cols_);
+    struct winsize size = {};
+    size.ws_row = static_cast<unsigned short>(rows_);
+    size.ws_col = static_cast<unsigned short>(cols_);
+    // The kernel sends SIGWINCH to the terminal's foreground group.
+    ioctl(master_, TIOCSWINSZ, &size);
+}
+
 // The number after key in a /proc file of "key value" lines.
 static long long proc_field(const std::string& path, const std::string& key) {
     std::ifstream in(path);

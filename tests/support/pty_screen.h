@@ -50,6 +50,9 @@ class PtyScreen {
 
     void send(const std::string& bytes);
     void signal(int sig);
+    // The terminal takes a new size, as when its window is resized: the
+    // program gets SIGWINCH.
+    void resize(int rows, int cols);
     // Closes the terminal's other side, as a terminal window that goes away.
     void hang_up();
 

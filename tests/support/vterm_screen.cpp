@@ -93,6 +93,12 @@ Cell VtermScreen::cell(int r, int c) const {
     return out;
 }
 
+void VtermScreen::resize(int rows, int cols) {
+    rows_ = rows;
+    cols_ = cols;
+    vterm_set_size(vt_, rows_, cols_);
+}
+
 std::string VtermScreen::row(int r) const {
     std::string text;
     for (int c = 0; c < cols_;) {

@@ -42,6 +42,8 @@ class VtermScreen {
     // Where the terminal's own answers (to queries) go.
     void set_answer(std::function<void(const char*, size_t)> answer) { answer_ = std::move(answer); }
 
+    // The window takes a new size; text is kept where it still fits.
+    void resize(int rows, int cols);
     int rows() const { return rows_; }
     int cols() const { return cols_; }
     std::string row(int r) const;  // trailing blanks removed
