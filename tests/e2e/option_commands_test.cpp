@@ -89,6 +89,9 @@ std::vector<std::string> short_file(std::vector<std::string> rows) {
     return rows;
 }
 
+// The prompt while the end of a file shows.
+const std::string END = "(END)";
+
 const std::string DIGITS = "0123456789";
 // Seventy columns: one row and ten columns more on the screen.
 const std::string LONG_LINE = DIGITS + DIGITS + DIGITS + DIGITS + DIGITS + DIGITS + DIGITS;
@@ -99,13 +102,21 @@ const std::vector<std::string> CHOPPED = short_file({ROW_OF_LONG_LINE, "next"});
 class OptionCommandsTest : public testing::Test {
   protected:
     TempDir dir;
-    std::string hundred = dir.write("lines.txt", file_text(lines_of("line", 1, 100)));
+    std::string hundred = file("lines.txt", file_text(lines_of("line", 1, 100)));
 
-    static PtyRun run_on(const std::vector<std::string>& args, int cols = COLS) {
+    // Writes a file in the directory jorp runs in and returns its name:
+    // prompts name files as they were given.
+    std::string file(const std::string& name, const std::string& text) const {
+        dir.write(name, text);
+        return name;
+    }
+
+    PtyRun run_on(const std::vector<std::string>& args, int cols = COLS) const {
         PtyRun run;
         run.args = args;
         run.rows = ROWS;
         run.cols = cols;
+        run.cwd = dir.path();
         return run;
     }
 };
@@ -140,20 +151,21 @@ TEST_F(OptionCommandsTest, SwitchesRepaintAtOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.letter);
-        PtyScreen jorp(run_on({c.text.empty() ? hundred : dir.write("f.txt", c.text)}));
+        PtyScreen jorp(run_on({c.text.empty() ? hundred : file("f.txt", c.text)}));
         ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+        const std::string prompt = c.text.empty() ? ":" : END;
         ASSERT_TRUE(screen_steps(jorp, {
-                                           {"r", with_bottom(c.before, ":")},
+                                           {"r", with_bottom(c.before, prompt)},
                                            {"-" + c.letter, with_bottom(c.before, message(c.on))},
-                                           {"\r", with_bottom(c.after, ":")},
+                                           {"\r", with_bottom(c.after, prompt)},
                                            {"_" + c.letter, with_bottom(c.after, message(c.on))},
-                                           {"\r", with_bottom(c.after, ":")},
+                                           {"\r", with_bottom(c.after, prompt)},
                                            {"-+" + c.letter, with_bottom(c.after, message(c.off))},
-                                           {"\r", with_bottom(c.before, ":")},
+                                           {"\r", with_bottom(c.before, prompt)},
                                            {"_" + c.letter, with_bottom(c.before, message(c.off))},
-                                           {"\r", with_bottom(c.before, ":")},
-                                           {"-\x10" + c.letter, with_bottom(c.after, ":")},
-                                           {"-\x10" + c.letter, with_bottom(c.before, ":")},
+                                           {"\r", with_bottom(c.before, prompt)},
+                                           {"-\x10" + c.letter, with_bottom(c.after, prompt)},
+                                           {"-\x10" + c.letter, with_bottom(c.before, prompt)},
                                        }));
         jorp.send("q");
         EXPECT_EQ(jorp.wait_exit(), 0);
@@ -163,48 +175,48 @@ TEST_F(OptionCommandsTest, SwitchesRepaintAtOnce) {
 // A long name is completed as soon as the typed part is unique; typed in
 // capitals it shows in capitals.
 TEST_F(OptionCommandsTest, ChopByItsLongName) {
-    PtyScreen jorp(run_on({dir.write("long.txt", LONG_LINE + "\nnext\n")}));
+    PtyScreen jorp(run_on({file("long.txt", LONG_LINE + "\nnext\n")}));
     ASSERT_TRUE(screen_steps(jorp, {
                                        // The first screen of a short file ends at its end; the
                                        // repaint fills the screen.
-                                       {"", {ROW_OF_LONG_LINE, DIGITS, "next", ":"}},
-                                       {"r", with_bottom(FOLDED, ":")},
+                                       {"", {ROW_OF_LONG_LINE, DIGITS, "next", "long.txt (END)"}},
+                                       {"r", with_bottom(FOLDED, END)},
                                        {"--ch", with_bottom(FOLDED, "--chop-long-lines")},
                                        {"\r", with_bottom(FOLDED, message("Chop long lines"))},
-                                       {"\r", with_bottom(CHOPPED, ":")},
+                                       {"\r", with_bottom(CHOPPED, END)},
                                        {"--CH", with_bottom(CHOPPED, "--CHOP-LONG-LINES")},
                                        {"\r", with_bottom(CHOPPED, message("Fold long lines"))},
-                                       {"\r", with_bottom(FOLDED, ":")},
+                                       {"\r", with_bottom(FOLDED, END)},
                                    }));
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
 
 TEST_F(OptionCommandsTest, UnknownOptionsChangeNothing) {
-    PtyScreen jorp(run_on({dir.write("long.txt", LONG_LINE + "\nnext\n")}));
+    PtyScreen jorp(run_on({file("long.txt", LONG_LINE + "\nnext\n")}));
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     auto folded = [](const std::string& bottom) { return with_bottom(FOLDED, bottom); };
     ASSERT_TRUE(
         screen_steps(jorp, {
-                               {"r", folded(":")},
+                               {"r", folded(END)},
                                {"-Y", folded(message("There is no -Y option"))},
-                               {"\r", folded(":")},
+                               {"\r", folded(END)},
                                {"_Y", folded(message("There is no -Y option"))},
-                               {"\r", folded(":")},
+                               {"\r", folded(END)},
                                {"-+Y", folded(message("There is no -Y option"))},
-                               {"\r", folded(":")},
+                               {"\r", folded(END)},
                                {"-\x01", folded(message("There is no -^A option"))},
-                               {"\r", folded(":")},
+                               {"\r", folded(END)},
                                {"--nosuch\r", folded(message("There is no --nosuch option"))},
-                               {"\r", folded(":")},
+                               {"\r", folded(END)},
                                // An ambiguous start completes to nothing.
                                {"--qu\r", folded(message("There is no --qu option"))},
-                               {"\r", folded(":")},
+                               {"\r", folded(END)},
                                {"__zzz\r", folded(message("There is no --zzz option"))},
-                               {"\r", folded(":")},
+                               {"\r", folded(END)},
                                // Chopping is still off.
                                {"_S", folded(message("Fold long lines"))},
-                               {"\r", folded(":")},
+                               {"\r", folded(END)},
                            }));
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
@@ -216,7 +228,7 @@ TEST_F(OptionCommandsTest, LineNumbersByEitherLetter) {
     const std::vector<std::string> margin = numbered_page();
     PtyScreen jorp(run_on({hundred}));
     ASSERT_TRUE(screen_steps(jorp, {
-                                       {"", page(1, ":")},
+                                       {"", page(1, "lines.txt")},
                                        {"-n", page(1, message("Don't use line numbers"))},
                                        {"\r", page(1, ":")},
                                        {"-N", page(1, message("Constantly display line numbers"))},
@@ -235,7 +247,7 @@ TEST_F(OptionCommandsTest, NumberOptionsAskForTheirValue) {
     PtyScreen jorp(run_on({hundred}));
     ASSERT_TRUE(
         screen_steps(jorp, {
-                               {"", page(1, ":")},
+                               {"", page(1, "lines.txt")},
                                {"-b", page(1, buffers)},
                                {"\r", page(1, message("Max buffer space per file: 64K"))},
                                {"\r", page(1, ":")},
@@ -262,7 +274,7 @@ TEST_F(OptionCommandsTest, WindowSize) {
     PtyScreen jorp(run_on({hundred}));
     ASSERT_TRUE(
         screen_steps(jorp, {
-                               {"", page(1, ":")},
+                               {"", page(1, "lines.txt")},
                                {"_z", page(1, message("Scroll window size is -1 lines"))},
                                {"\r", page(1, ":")},
                                {"-z", page(1, "Scroll window size:")},
@@ -283,28 +295,28 @@ TEST_F(OptionCommandsTest, WindowSize) {
 // Tab stops typed after -x take effect at once; an empty reply reports
 // them.
 TEST_F(OptionCommandsTest, TabStops) {
-    std::string file = dir.write("tabs.txt", "a\tb\tc\td\n");
+    std::string tabs_file = file("tabs.txt", "a\tb\tc\td\n");
     auto tabs = [](const std::string& row, const std::string& bottom) {
         return std::vector<std::string>{row, "~", "~", "~", "~", "~", "~", bottom};
     };
     const std::string eight = "a       b       c       d";
     const std::string four = "a   b   c   d";
     const std::string three_seven = "a  b   c   d";
-    PtyScreen jorp(run_on({file}));
+    PtyScreen jorp(run_on({tabs_file}));
     ASSERT_TRUE(screen_steps(
         jorp,
         {
-            {"", {eight, ":"}},
-            {"r", tabs(eight, ":")},
+            {"", {eight, "tabs.txt (END)"}},
+            {"r", tabs(eight, END)},
             {"-x", tabs(eight, "Tab stops:")},
             {"\r", tabs(eight, message("Tab stops every 8 spaces"))},
-            {"\r", tabs(eight, ":")},
-            {"-x4\r", tabs(four, ":")},
-            {"-x3,7\r", tabs(three_seven, ":")},
+            {"\r", tabs(eight, END)},
+            {"-x4\r", tabs(four, END)},
+            {"-x3,7\r", tabs(three_seven, END)},
             {"_x", tabs(three_seven, message("Tab stops 3,7 and then every 4 spaces"))},
-            {"\r", tabs(three_seven, ":")},
+            {"\r", tabs(three_seven, END)},
             {"-+x", tabs(three_seven, message("Cannot use \"-+\" or \"--\" for a string option"))},
-            {"\r", tabs(three_seven, ":")},
+            {"\r", tabs(three_seven, END)},
         }));
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
@@ -315,7 +327,7 @@ TEST_F(OptionCommandsTest, TabStops) {
 TEST_F(OptionCommandsTest, PromptTemplates) {
     PtyScreen jorp(run_on({hundred}));
     ASSERT_TRUE(screen_steps(jorp, {
-                                       {"", page(1, ":")},
+                                       {"", page(1, "lines.txt")},
                                        {"-P", page(1, "prompt:")},
                                        {"shello\r", page(1, "hello")},
                                        {"_P", page(1, message("hello"))},
@@ -334,20 +346,21 @@ TEST_F(OptionCommandsTest, PromptTemplates) {
 
 // ++G runs G on every file opened after the first, by :n, :p or :x.
 TEST_F(OptionCommandsTest, EveryFileCommandFromTheCommandLine) {
-    std::vector<std::string> files = {dir.write("a.txt", file_text(lines_of("alpha", 1, 100))),
-                                      dir.write("b.txt", file_text(lines_of("beta", 1, 100))),
-                                      dir.write("c.txt", file_text(lines_of("gamma", 1, 100)))};
-    std::vector<std::string> args = {"++G"};
-    args.insert(args.end(), files.begin(), files.end());
+    PtyScreen jorp(run_on({"++G", file("a.txt", file_text(lines_of("alpha", 1, 100))),
+                           file("b.txt", file_text(lines_of("beta", 1, 100))),
+                           file("c.txt", file_text(lines_of("gamma", 1, 100)))}));
     const int end_top = 100 - (ROWS - 2);
-    PtyScreen jorp(run_on(args));
+    // The first prompt after a file opens names it.
+    const std::string a_at_end = "a.txt (file 1 of 3) (END) - Next: b.txt";
+    const std::string b_at_end = "b.txt (file 2 of 3) (END) - Next: c.txt";
+    const std::string c_at_end = "c.txt (file 3 of 3) (END)";
     ASSERT_TRUE(screen_steps(jorp, {
-                                       {"", page(end_top, ":", "alpha")},
+                                       {"", page(end_top, a_at_end, "alpha")},
                                        {"g", page(1, ":", "alpha")},
-                                       {":n", page(end_top, ":", "beta")},
-                                       {"g:n", page(end_top, ":", "gamma")},
-                                       {"g:p", page(end_top, ":", "beta")},
-                                       {":x", page(end_top, ":", "alpha")},
+                                       {":n", page(end_top, b_at_end, "beta")},
+                                       {"g:n", page(end_top, c_at_end, "gamma")},
+                                       {"g:p", page(end_top, b_at_end, "beta")},
+                                       {":x", page(end_top, a_at_end, "alpha")},
                                    }));
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
@@ -356,28 +369,28 @@ TEST_F(OptionCommandsTest, EveryFileCommandFromTheCommandLine) {
 // -# sets the step of ESC ) and ESC (, in columns or as a part of the
 // screen's width; they show the rest of chopped lines.
 TEST_F(OptionCommandsTest, ShiftStep) {
-    std::string file = dir.write("long.txt", LONG_LINE + "\nshort\n");
+    std::string long_file = file("long.txt", LONG_LINE + "\nshort\n");
     auto shifted = [](int columns, const std::string& bottom) {
         std::string rest = LONG_LINE.substr(static_cast<size_t>(columns));
         return std::vector<std::string>{
             rest.substr(0, COLS), columns < 5 ? "short" : "", "~", "~", "~", "~", "~", bottom};
     };
-    PtyScreen jorp(run_on({"-S", file}));
+    PtyScreen jorp(run_on({"-S", long_file}));
     ASSERT_TRUE(
         screen_steps(jorp, {
-                               {"r", shifted(0, ":")},
+                               {"r", shifted(0, END)},
                                {"-#", shifted(0, "Horizontal shift:")},
-                               {"10\r", shifted(0, ":")},
-                               {"\x1b)", shifted(10, ":")},
-                               {"\x1b)", shifted(20, ":")},
-                               {"\x1b(", shifted(10, ":")},
+                               {"10\r", shifted(0, END)},
+                               {"\x1b)", shifted(10, END)},
+                               {"\x1b)", shifted(20, END)},
+                               {"\x1b(", shifted(10, END)},
                                {"_#", shifted(10, message("Horizontal shift 10 columns"))},
-                               {"\r", shifted(10, ":")},
-                               {"-#.25\r", shifted(10, ":")},
-                               {"\x1b(", shifted(0, ":")},
-                               {"\x1b)", shifted(15, ":")},
+                               {"\r", shifted(10, END)},
+                               {"-#.25\r", shifted(10, END)},
+                               {"\x1b(", shifted(0, END)},
+                               {"\x1b)", shifted(15, END)},
                                {"_#", shifted(15, message("Horizontal shift .25 of screen width"))},
-                               {"\r", shifted(15, ":")},
+                               {"\r", shifted(15, END)},
                            }));
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
@@ -386,7 +399,7 @@ TEST_F(OptionCommandsTest, ShiftStep) {
 // -r and -R change how a coloured line shows: its sequences as text, sent
 // to the terminal as they are, or read for their colours.
 TEST_F(OptionCommandsTest, ControlCharactersAndColours) {
-    std::string file = dir.write("ansi.txt", "\033[31mred\033[0m plain\n");
+    std::string ansi_file = file("ansi.txt", "\033[31mred\033[0m plain\n");
     const std::string as_text = "ESC[31mredESC[0m plain";
     const std::string as_text_attrs = "sss       sss";
     const std::string coloured = "red plain";
@@ -395,7 +408,7 @@ TEST_F(OptionCommandsTest, ControlCharactersAndColours) {
     // bold colour), and the bottom row (a message stands out).
     auto step = [](const std::string& keys, const std::string& row, const std::string& row_attrs,
                    const std::string& bottom) {
-        std::string bottom_attrs(bottom == ":" ? 0 : bottom.size(), 's');
+        std::string bottom_attrs(bottom.size(), 's');
         return Step{keys,
                     {row, "~", "~", "~", "~", "~", "~", bottom},
                     {row_attrs, "t", "t", "t", "t", "t", "t", bottom_attrs}};
@@ -405,21 +418,21 @@ TEST_F(OptionCommandsTest, ControlCharactersAndColours) {
         message("Display control characters directly, processing ANSI sequences");
     const std::string shown = message("Display control characters as ^X");
     // 80 columns: the longest report fits on the bottom row.
-    PtyScreen jorp(run_on({file}, 80));
+    PtyScreen jorp(run_on({ansi_file}, 80));
     ASSERT_TRUE(screen_steps(jorp,
                              {
-                                 step("r", as_text, as_text_attrs, ":"),
+                                 step("r", as_text, as_text_attrs, END),
                                  step("-R", as_text, as_text_attrs, ansi),
-                                 step("\r", coloured, coloured_attrs, ":"),
+                                 step("\r", coloured, coloured_attrs, END),
                                  step("-r", coloured, coloured_attrs, raw),
-                                 step("\r", coloured, coloured_attrs, ":"),
+                                 step("\r", coloured, coloured_attrs, END),
                                  step("_r", coloured, coloured_attrs, raw),
-                                 step("\r", coloured, coloured_attrs, ":"),
+                                 step("\r", coloured, coloured_attrs, END),
                                  step("-r", coloured, coloured_attrs, shown),
-                                 step("\r", as_text, as_text_attrs, ":"),
-                                 step("-\x10R", coloured, coloured_attrs, ":"),
+                                 step("\r", as_text, as_text_attrs, END),
+                                 step("-\x10R", coloured, coloured_attrs, END),
                                  step("-+R", coloured, coloured_attrs, shown),
-                                 step("\r", as_text, as_text_attrs, ":"),
+                                 step("\r", as_text, as_text_attrs, END),
                              },
                              {{'s', CellAttrs{.fg = 15, .bg = 12}},
                               {'r', CellAttrs{.fg = 1}},
@@ -434,7 +447,7 @@ TEST_F(OptionCommandsTest, JumpTarget) {
     PtyScreen jorp(run_on({hundred}));
     ASSERT_TRUE(
         screen_steps(jorp, {
-                               {"", page(1, ":")},
+                               {"", page(1, "lines.txt")},
                                {"_j", page(1, message("Position target at screen line 0"))},
                                {"\r", page(1, ":")},
                                {"-j", page(1, "Target line:")},
@@ -472,7 +485,7 @@ TEST_F(OptionCommandsTest, ColoursAtRunTime) {
     ASSERT_TRUE(
         screen_steps(jorp,
                      {
-                         {"", page(1, ":")},
+                         {"", page(1, "lines.txt")},
                          {"-D", page(1, "color desc:")},
                          coloured("n2.4\r", ":"),
                          coloured("-Dx3\r", message("-D must be followed by n, d, u, k or s")),
@@ -492,7 +505,6 @@ TEST_F(OptionCommandsTest, ColoursAtRunTime) {
 TEST_F(OptionCommandsTest, RunTimeReports) {
     // 80 columns: every report fits on the bottom row.
     PtyRun run = run_on({hundred}, 80);
-    run.cwd = dir.path(); // where a log file would go
     PtyScreen jorp(run);
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     struct Case {
@@ -532,7 +544,6 @@ TEST_F(OptionCommandsTest, RunTimeReports) {
 TEST_F(OptionCommandsTest, LogFileStartedAtRunTime) {
     PtyRun run = run_on({});
     run.stdin_command = "seq 1 500 | sed 's/^/line /'";
-    run.cwd = dir.path();
     PtyScreen jorp(run);
     ASSERT_TRUE(
         screen_steps(jorp, {
