@@ -339,6 +339,10 @@ TEST_F(OptionCommandsTest, PromptTemplates) {
                                        {"\r", page(1, "medium")},
                                        {"-+m", page(1, message("Short prompt"))},
                                        {"\r", page(1, "hello")},
+                                       // "=" selects the template of the = command.
+                                       {"-P=File %f\r", page(1, "hello")},
+                                       {"=", page(1, message("File lines.txt"))},
+                                       {"\r", page(1, "hello")},
                                    }));
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
