@@ -35,7 +35,11 @@ static bool fl_showing_help() {
 
 // "(N-th) " for a count above 1.
 static std::string fl_nth(int n) {
-    return n > 1 ? "(" + std::to_string(n) + "-th) " : std::string();
+    if (n <= 1) return std::string();
+    std::string text = "(";
+    text += std::to_string(n);
+    text += "-th) ";
+    return text;
 }
 
 void act_file_next(int, const unsigned char*) {

@@ -314,11 +314,15 @@ static void opt_tabs_handler(int hook, const char* text) {
     }
     std::string shown = "Tab stops ";
     if (tab_stop_count > 2) {
-        for (int i = 1; i < tab_stop_count; i++)
-            shown += (i > 1 ? "," : "") + std::to_string(tab_stops[i]);
+        for (int i = 1; i < tab_stop_count; i++) {
+            if (i > 1) shown += ',';
+            shown += std::to_string(tab_stops[i]);
+        }
         shown += " and then ";
     }
-    shown += "every " + std::to_string(tab_interval) + " spaces";
+    shown += "every ";
+    shown += std::to_string(tab_interval);
+    shown += " spaces";
     report_error("%s", {shown});
 }
 

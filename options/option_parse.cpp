@@ -60,7 +60,8 @@ const char* opt_display_name(const OptionSpec* o) {
 
 const char* opt_letter_name(int c) {
     static std::string name;
-    name = "-" + cs_byte_repr(c & 0xff);
+    name.assign(1, '-');
+    name += cs_byte_repr(c & 0xff);
     return name.c_str();
 }
 

@@ -241,9 +241,15 @@ TEST_F(OptionsTest, StartUpCommands) {
         std::string text;
     };
     const Case cases[] = {
-        {{"+G", hundred}, 22, "line 100"},        {{"++G", hundred}, 22, "line 100"},
-        {{"+50%", hundred}, 0, "line 51"},        {{"+40g", hundred}, 0, "line 40"},
+        {{"+G", hundred}, 22, "line 100"},
+        {{"++G", hundred}, 22, "line 100"},
+        {{"+50%", hundred}, 0, "line 51"},
+        {{"+40g", hundred}, 0, "line 40"},
         {{"-j3", "+40g", hundred}, 2, "line 40"},
+        // A search, with +/ or with -p, puts its match on the target line.
+        {{"+/line 50", hundred}, 0, "line 50"},
+        {{"-pline 60", hundred}, 0, "line 60"},
+        {{"-j3", "+/line 50", hundred}, 2, "line 50"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
