@@ -118,61 +118,52 @@ TEST(ResizeTest, PagingGoesOnAtTheNewHeight) {
     })) << jorp.dump();
 }
 
-// A command line being typed is drawn again on the new bottom row; the text
-// rows above it are those of a fresh start, and so is the whole screen once
-// the line is abandoned.
-TEST(ResizeTest, ACommandLineBeingTypedIsRedrawn) {
+// What the bottom row holds is drawn again on the new bottom row, over the
+// text rows of a fresh start: a command line being typed (which then goes
+// on where it was) and a message waiting for RETURN. Once the line is
+// abandoned or the message dismissed, the whole screen is a fresh start's.
+TEST(ResizeTest, TheBottomRowIsDrawnAgainAtTheNewSize) {
     TempDir dir;
     std::string file = dir.write("lines.txt", short_lines(300));
-    for (Size size : NEW_SIZES) {
-        SCOPED_TRACE(testing::Message() << size.rows << "x" << size.cols);
-        ScreenGrid fresh = fresh_screen(run_on(file, size.rows, size.cols), "jjjjj");
-        PtyScreen jorp(run_on(file, 24, 80));
-        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
-        jorp.send("jjjjj/abc");
-        ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(23) == "/abc"; })) << jorp.dump();
-        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
-        jorp.resize(size.rows, size.cols);
-        ScreenGrid typing = fresh;
-        typing.rows.back() = "/abc";
-        typing.cursor_col = 4;
-        EXPECT_TRUE(screen_is(jorp, typing));
-        // The line goes on where it was.
-        jorp.send("d");
-        typing.rows.back() = "/abcd";
-        typing.cursor_col = 5;
-        EXPECT_TRUE(screen_is(jorp, typing));
-        jorp.send("\x07");
-        EXPECT_TRUE(screen_is(jorp, fresh));
-        jorp.send("q");
-        EXPECT_EQ(jorp.wait_exit(), 0);
-    }
-}
-
-// A message waiting for RETURN stays on the new bottom row; RETURN then
-// leaves the screen of a fresh start.
-TEST(ResizeTest, AWaitingMessageStaysOnTheNewBottomRow) {
-    TempDir dir;
-    std::string file = dir.write("lines.txt", short_lines(300));
-    const std::string message = "Pattern not found  (press RETURN)";
-    for (Size size : NEW_SIZES) {
-        SCOPED_TRACE(testing::Message() << size.rows << "x" << size.cols);
-        ScreenGrid fresh = fresh_screen(run_on(file, size.rows, size.cols), "jjjjj");
-        PtyScreen jorp(run_on(file, 24, 80));
-        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
-        jorp.send("jjjjj/zzz\r");
-        ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(23) == message; })) << jorp.dump();
-        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
-        jorp.resize(size.rows, size.cols);
-        ScreenGrid waiting = fresh;
-        waiting.rows.back() = message;
-        waiting.cursor_row = waiting.cursor_col = -1;
-        EXPECT_TRUE(screen_is(jorp, waiting));
-        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
-        jorp.send("\r");
-        EXPECT_TRUE(screen_is(jorp, fresh));
-        jorp.send("q");
-        EXPECT_EQ(jorp.wait_exit(), 0);
+    struct Case {
+        const char* keys;
+        const char* bottom;
+        int cursor_col;   // -1: not checked
+        const char* more; // typed after the resize, null for nothing
+        const char* more_bottom;
+        const char* leave;
+    };
+    const Case cases[] = {
+        {"/abc", "/abc", 4, "d", "/abcd", "\x07"},
+        {"/zzz\r", "Pattern not found  (press RETURN)", -1, nullptr, nullptr, "\r"},
+    };
+    for (const Case& c : cases) {
+        for (Size size : NEW_SIZES) {
+            SCOPED_TRACE(testing::Message() << c.bottom << " " << size.rows << "x" << size.cols);
+            ScreenGrid fresh = fresh_screen(run_on(file, size.rows, size.cols), "jjjjj");
+            PtyScreen jorp(run_on(file, 24, 80));
+            ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+            jorp.send(std::string("jjjjj") + c.keys);
+            ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(23) == c.bottom; })) << jorp.dump();
+            ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+            jorp.resize(size.rows, size.cols);
+            ScreenGrid shown = fresh;
+            shown.rows.back() = c.bottom;
+            shown.cursor_col = c.cursor_col;
+            if (c.cursor_col < 0) shown.cursor_row = -1;
+            EXPECT_TRUE(screen_is(jorp, shown));
+            if (c.more) {
+                jorp.send(c.more);
+                shown.rows.back() = c.more_bottom;
+                shown.cursor_col += static_cast<int>(std::string(c.more).size());
+                EXPECT_TRUE(screen_is(jorp, shown));
+            }
+            ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+            jorp.send(c.leave);
+            EXPECT_TRUE(screen_is(jorp, fresh));
+            jorp.send("q");
+            EXPECT_EQ(jorp.wait_exit(), 0);
+        }
     }
 }
 
