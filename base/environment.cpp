@@ -7,7 +7,9 @@
 static EnvLayer env_before = nullptr;
 static EnvLayer env_after = nullptr;
 
-void env_init() { env_before = env_after = nullptr; }
+void env_init() {
+    env_before = env_after = nullptr;
+}
 
 void env_set_layers(EnvLayer before, EnvLayer after) {
     env_before = before;

@@ -16,7 +16,6 @@
 #include "base/events.h"
 #include "base/process.h"
 
-
 volatile int read_in_progress = 0;
 static sigjmp_buf read_jump_point;
 // Counts the break-offs, so that one that comes just before a wait begins
@@ -35,7 +34,9 @@ void os_init() {
     os_empty_reads = 0;
 }
 
-void os_set_before_wait(OsHook hook) { os_before_wait = hook; }
+void os_set_before_wait(OsHook hook) {
+    os_before_wait = hook;
+}
 
 void os_count_empty_reads_of(int fd) {
     os_counted_fd = fd;
@@ -121,7 +122,9 @@ void read_break_off() {
     if (read_in_progress) siglongjmp(read_jump_point, 1);
 }
 
-time_t time_now() { return time(nullptr); }
+time_t time_now() {
+    return time(nullptr);
+}
 
 std::string system_error_text(const char* name) {
     return std::string(name) + ": " + std::strerror(errno);
@@ -130,7 +133,8 @@ std::string system_error_text(const char* name) {
 int percent_of(FilePos part, FilePos whole) {
     double percent = static_cast<double>(part) * 100.0 / static_cast<double>(whole) + 0.5;
     // A part far beyond the whole (a file that shrank) must not overflow.
-    return static_cast<int>(std::clamp(percent, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+    return static_cast<int>(
+        std::clamp(percent, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 FilePos pos_at_percent(FilePos length, int percent, long fraction) {

@@ -40,7 +40,9 @@ void process_set_exit_hooks(ProcessHook close_work, ProcessHook give_back) {
     process_give_back = give_back;
 }
 
-void process_set_error_hook(ProcessMessageHook report) { process_report = report; }
+void process_set_error_hook(ProcessMessageHook report) {
+    process_report = report;
+}
 
 void quit_program(int status) {
     if (status < 0) {
@@ -66,7 +68,9 @@ void process_fatal(const char* message) {
     quit_program(1);
 }
 
-void process_out_of_memory() { process_fatal("Cannot allocate memory"); }
+void process_out_of_memory() {
+    process_fatal("Cannot allocate memory");
+}
 
 void* alloc_or_die(size_t count, size_t size) {
     void* block = std::calloc(count == 0 ? 1 : count, size == 0 ? 1 : size);
@@ -75,6 +79,7 @@ void* alloc_or_die(size_t count, size_t size) {
 }
 
 const char* skip_blanks(const char* text) {
-    while (*text == ' ' || *text == '\t') text++;
+    while (*text == ' ' || *text == '\t')
+        text++;
     return text;
 }

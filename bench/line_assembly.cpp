@@ -11,17 +11,17 @@
 #include <string>
 
 #include "commands/command_loop.h"
-#include "text/charset.h"
 #include "display/line_assembly.h"
 #include "settings/option_table.h"
 #include "terminal/console.h"
+#include "text/charset.h"
 
 struct BenchCase {
     const char* name;
     int raw;
     const char* charset;
-    std::string head;  // fed once
-    std::string unit;  // then repeated
+    std::string head; // fed once
+    std::string unit; // then repeated
 };
 
 static double la_bench_run(const BenchCase& c, size_t size) {
@@ -33,7 +33,8 @@ static double la_bench_run(const BenchCase& c, size_t size) {
     la_begin_line();
     la_put_margin(0);
     size_t i = 0;
-    for (; i < c.head.size(); ++i) la_append_byte(static_cast<unsigned char>(c.head[i]), 0);
+    for (; i < c.head.size(); ++i)
+        la_append_byte(static_cast<unsigned char>(c.head[i]), 0);
     size_t k = 0;
     while (i < size) {
         int n = la_append_byte(static_cast<unsigned char>(c.unit[k]), 0);
@@ -57,7 +58,10 @@ int main() {
         {"plain-r", 1, "ascii", "", "abcdefghij"},
         {"open-sequence-R", 2, "ascii", "\x1b[", "1234567890"},
         {"coloured-fold-R", 2, "ascii", "", "\x1b[31mabcdefgh"},
-        {"cjk-fold-utf8", 0, "utf-8", "", "\xe4\xb8\xad" "e\xcc\x81" "x"},
+        {"cjk-fold-utf8", 0, "utf-8", "",
+         "\xe4\xb8\xad"
+         "e\xcc\x81"
+         "x"},
     };
     for (const BenchCase& c : cases) {
         for (size_t mib : {1, 2, 4, 8, 10}) {

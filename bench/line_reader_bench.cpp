@@ -22,14 +22,14 @@
 
 #include "bench_input.h"
 #include "commands/command_loop.h"
-#include "terminal/keyboard.h"
-#include "text/charset.h"
 #include "display/line_assembly.h"
 #include "display/line_reader.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "settings/option_table.h"
 #include "terminal/console.h"
+#include "terminal/keyboard.h"
+#include "text/charset.h"
 
 static std::string bench_path;
 
@@ -45,7 +45,8 @@ static int bench_make_file(const std::string& path, long long size, bool with_lo
         unsigned r = static_cast<unsigned>(state >> 33);
         size_t length = with_long_lines && r % 64 == 0 ? 1000 + r % 3000 : r % 140;
         line.clear();
-        for (size_t i = 0; i < length; i++) line += (i % 23 == 7) ? '\t' : static_cast<char>('a' + (r + i * 7) % 26);
+        for (size_t i = 0; i < length; i++)
+            line += (i % 23 == 7) ? '\t' : static_cast<char>('a' + (r + i * 7) % 26);
         line += '\n';
         std::fwrite(line.data(), 1, line.size(), f);
         written += static_cast<long long>(line.size());
@@ -59,13 +60,16 @@ static int bench_make_long_line(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "w");
     if (f == nullptr) return 1;
     std::string line;
-    for (size_t i = 0; line.size() < (10u << 20); i++) line += (i % 23 == 7) ? '\t' : static_cast<char>('a' + i % 26);
+    for (size_t i = 0; line.size() < (10u << 20); i++)
+        line += (i % 23 == 7) ? '\t' : static_cast<char>('a' + i % 26);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), f);
     return std::fclose(f) != 0;
 }
 
-static FilePos bench_open(const std::string& path) { return bench_open_input(path.c_str()); }
+static FilePos bench_open(const std::string& path) {
+    return bench_open_input(path.c_str());
+}
 
 // Steps from one end of the file to the other, once, counting the steps.
 template <typename Step>
@@ -73,23 +77,30 @@ static void bench_walk(benchmark::State& state, bool from_end, const char* count
     FilePos length = bench_open(bench_path);
     for (auto _ : state) {
         int64_t steps = 0;
-        for (FilePos pos = from_end ? length : 0; (pos = step(pos)) != NO_POS;) steps++;
+        for (FilePos pos = from_end ? length : 0; (pos = step(pos)) != NO_POS;)
+            steps++;
         state.counters[counter] = static_cast<double>(steps);
     }
     state.SetBytesProcessed(state.iterations() * length);
 }
 
 static void BM_ForwardRaw(benchmark::State& state) {
-    bench_walk(state, false, "lines", [](FilePos p) { return lr_forward_raw(p, nullptr, nullptr); });
+    bench_walk(state, false, "lines",
+               [](FilePos p) { return lr_forward_raw(p, nullptr, nullptr); });
 }
 
 static void BM_BackwardRaw(benchmark::State& state) {
-    bench_walk(state, true, "lines", [](FilePos p) { return lr_backward_raw(p, nullptr, nullptr); });
+    bench_walk(state, true, "lines",
+               [](FilePos p) { return lr_backward_raw(p, nullptr, nullptr); });
 }
 
-static void BM_ForwardRows(benchmark::State& state) { bench_walk(state, false, "rows", lr_forward_row); }
+static void BM_ForwardRows(benchmark::State& state) {
+    bench_walk(state, false, "rows", lr_forward_row);
+}
 
-static void BM_BackwardRows(benchmark::State& state) { bench_walk(state, true, "rows", lr_backward_row); }
+static void BM_BackwardRows(benchmark::State& state) {
+    bench_walk(state, true, "rows", lr_backward_row);
+}
 
 static void BM_ForwardRowsLongLine(benchmark::State& state) {
     bench_path.swap(bench_long_path);
@@ -117,17 +128,18 @@ int main(int argc, char** argv) {
     std::string bench_dir = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
     bench_long_path = bench_dir + "/jorp-bench-10m-line.txt";
     struct stat long_st;
-    if (stat(bench_long_path.c_str(), &long_st) != 0 && bench_make_long_line(bench_long_path) != 0) {
+    if (stat(bench_long_path.c_str(), &long_st) != 0 &&
+        bench_make_long_line(bench_long_path) != 0) {
         std::perror(bench_long_path.c_str());
         return 1;
     }
     if (argc > 1 && !short_lines) {
         bench_path = argv[1];
     } else {
-        bench_path = bench_dir +
-                     (short_lines ? "/jorp-bench-1g-short.txt" : "/jorp-bench-1g.txt");
+        bench_path = bench_dir + (short_lines ? "/jorp-bench-1g-short.txt" : "/jorp-bench-1g.txt");
         struct stat st;
-        if (stat(bench_path.c_str(), &st) != 0 && bench_make_file(bench_path, 1LL << 30, !short_lines) != 0) {
+        if (stat(bench_path.c_str(), &st) != 0 &&
+            bench_make_file(bench_path, 1LL << 30, !short_lines) != 0) {
             std::perror(bench_path.c_str());
             return 1;
         }

@@ -37,7 +37,7 @@ static int mfs_search(int* flags, const char* text, int count, int* changed) {
 }
 
 int multi_file_search(int* flags, const char* text, int count) {
-    in_allow_wait();  // a search reads on, and may wait for a pipe's data
+    in_allow_wait(); // a search reads on, and may wait for a pipe's data
     FileEntry* start = hold_current();
     int changed = 0;
     int result = mfs_search(flags, text, count, &changed);

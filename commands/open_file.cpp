@@ -13,25 +13,24 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/command_loop.h"
-#include "commands/history.h"
-#include "terminal/keyboard.h"
 #include "base/os_services.h"
 #include "base/process.h"
+#include "commands/command_loop.h"
+#include "commands/history.h"
 #include "display/line_numbers.h"
 #include "display/line_reader.h"
 #include "display/position_table.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
-#include "input/log_file.h"
 #include "input/file_names.h"
+#include "input/log_file.h"
 #include "input/preprocessor.h"
 #include "navigation/marks.h"
 #include "options/option_parse.h"
-#include "settings/option_table.h"
 #include "search/hilite.h"
+#include "settings/option_table.h"
+#include "terminal/keyboard.h"
 #include "terminal/output.h"
-
 
 // What the preprocessor gave for the current file: its replacement name
 // (empty when none) and, in pipe mode, the pipe.
@@ -82,7 +81,8 @@ void close_current() {
         mark_set_last();
     }
     in_close();
-    if (!cur_alt_name.empty()) preproc_close(cur_alt_name.c_str(), filelist_name(cur_entry), cur_pipe);
+    if (!cur_alt_name.empty())
+        preproc_close(cur_alt_name.c_str(), filelist_name(cur_entry), cur_pipe);
     cur_alt_name.clear();
     cur_pipe = nullptr;
     cur_entry = nullptr;
@@ -155,7 +155,8 @@ static bool open_choose_input(FileEntry* entry, const std::string& name, OpenInp
     return true;
 }
 
-static int open_failed(FileEntry* entry, FileEntry* was, const std::string& name, OpenInput* input) {
+static int open_failed(FileEntry* entry, FileEntry* was, const std::string& name,
+                       OpenInput* input) {
     if (input->has_alt) preproc_close(input->alt.c_str(), name.c_str(), input->pipe);
     bool nothing_to_return_to = was == entry;
     filelist_remove(entry);
@@ -176,7 +177,8 @@ static void open_note_identity(FileEntry* entry, int flags) {
     opened_ino = static_cast<long>(st.st_ino);
 }
 
-static void open_succeeded(FileEntry* entry, FileEntry* was, const std::string& name, OpenInput* input) {
+static void open_succeeded(FileEntry* entry, FileEntry* was, const std::string& name,
+                           OpenInput* input) {
     if (was != nullptr) {
         prev_entry = was;
         release_entry(was);
@@ -242,8 +244,12 @@ static int open_walk(FileEntry* h, int n, int direction) {
     }
 }
 
-int open_next_file(int n) { return open_walk(cur_entry, n, 1); }
-int open_prev_file(int n) { return open_walk(cur_entry, n, -1); }
+int open_next_file(int n) {
+    return open_walk(cur_entry, n, 1);
+}
+int open_prev_file(int n) {
+    return open_walk(cur_entry, n, -1);
+}
 
 // The file being left is closed before the walk, so that its descriptor
 // and preprocessor are released (and JORPCLOSE runs) even when the walk
@@ -263,8 +269,12 @@ static int open_end_file(int direction) {
     return 1;
 }
 
-int open_first_file() { return open_end_file(1); }
-int open_last_file() { return open_end_file(-1); }
+int open_first_file() {
+    return open_end_file(1);
+}
+int open_last_file() {
+    return open_end_file(-1);
+}
 
 int open_file_at_index(int i) {
     for (FileEntry* e = filelist_next(nullptr); e != nullptr; e = filelist_next(e))
@@ -341,4 +351,3 @@ int copy_to_output() {
     out_flush();
     return 1;
 }
-

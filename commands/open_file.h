@@ -11,7 +11,6 @@ struct FileEntry;
 // Set each time a file is opened; the first prompt for it reads and clears it.
 extern int just_opened;
 
-
 // 0 on success, 1 on failure (already reported; the entry is removed and
 // jorp is back on a file that opens, or has ended).
 int open_entry(FileEntry* entry);

@@ -25,7 +25,8 @@
 #include "terminal/output.h"
 #include "text/charset.h"
 
-static const char* const PROMPT_SHORT_DEFAULT = "?n?f%f .?m(%T %i of %m) ..?e(END) ?x- Next\\: %x..%t";
+static const char* const PROMPT_SHORT_DEFAULT =
+    "?n?f%f .?m(%T %i of %m) ..?e(END) ?x- Next\\: %x..%t";
 static const char* const PROMPT_MEDIUM_DEFAULT =
     "?n?f%f .?m(%T %i of %m) ..?e(END) ?x- Next\\: %x.:?pB%pB\\%:byte %bB?s/%s...%t";
 static const char* const PROMPT_MORE_MEDIUM_DEFAULT =

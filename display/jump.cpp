@@ -5,19 +5,18 @@
 // near the start to fill them. The scrolling itself is display/scroll.cpp.
 #include "display/jump.h"
 
-#include "terminal/keyboard.h"
 #include "base/os_services.h"
+#include "display/display_hooks.h"
 #include "display/line_numbers.h"
 #include "display/line_reader.h"
 #include "display/position_table.h"
 #include "display/scroll.h"
-#include "display/display_hooks.h"
 #include "input/buffer.h"
 #include "settings/option_table.h"
 #include "terminal/console.h"
+#include "terminal/keyboard.h"
 #include "terminal/output.h"
 #include "terminal/repaint.h"
-
 
 // The target lies above the top row: scroll back when it is less than a
 // screenful above, else paint from it. False when not done here.
@@ -58,7 +57,7 @@ static bool jp_below_top(FilePos pos, int idx, FilePos after) {
     while (k < idx) {
         FilePos p = lr_backward_row(start);
         if (p == NO_POS) {
-            start = NO_POS;  // the start of the input: empty rows above it
+            start = NO_POS; // the start of the input: empty rows above it
             break;
         }
         start = p;
@@ -105,7 +104,7 @@ void jp_jump_line_start(FilePos pos, int row) {
 
 void jp_jump_percent(int percent, long fraction) {
     if (in_length() == NO_POS) {
-        in_allow_wait();  // the length of a pipe is found by reading it all
+        in_allow_wait(); // the length of a pipe is found by reading it all
         report_notice("Determining length of file");
         in_seek_end();
     }

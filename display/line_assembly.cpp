@@ -18,12 +18,12 @@
 #include <utility>
 #include <vector>
 
-#include "text/escape_chars.h"
 #include "base/process.h"
-#include "text/charset.h"
 #include "display/display_hooks.h"
 #include "settings/option_table.h"
 #include "terminal/console.h"
+#include "text/charset.h"
+#include "text/escape_chars.h"
 
 constexpr size_t LA_INITIAL_CAPACITY = 1024;
 constexpr size_t LA_NONE = SIZE_MAX;
@@ -50,12 +50,15 @@ static size_t la_kept_end = 0;
 // Where the margin's cells end and the line's own begin.
 static size_t la_margin_end = 0;
 
-static int la_raw() { return opt_raw_control_chars == 1; }
-static int la_ansi() { return opt_raw_control_chars == 2; }
+static int la_raw() {
+    return opt_raw_control_chars == 1;
+}
+static int la_ansi() {
+    return opt_raw_control_chars == 2;
+}
 
 // ---------------------------------------------------------------------------
 // Attributes and character sets of escape sequences
-
 
 // ---------------------------------------------------------------------------
 // The arrays
@@ -89,11 +92,17 @@ int la_grow() {
     return 0;
 }
 
-unsigned char* la_chars() { return la_text; }
+unsigned char* la_chars() {
+    return la_text;
+}
 
-const CharAttr* la_row_attrs() { return la_attr; }
+const CharAttr* la_row_attrs() {
+    return la_attr;
+}
 
-size_t la_capacity() { return la_cap; }
+size_t la_capacity() {
+    return la_cap;
+}
 
 // Room for count more cells and a few spare, where the removed bytes of an
 // overstruck character and the closing NUL live.
@@ -141,7 +150,9 @@ static LaAnsiClass la_ansi_class(long c) {
     return c == 27 ? LA_IN_SEQUENCE : LA_PLAIN;
 }
 
-static CharAttr la_with_match(CharAttr attr, CharAttr mark) { return static_cast<CharAttr>(attr | mark); }
+static CharAttr la_with_match(CharAttr attr, CharAttr mark) {
+    return static_cast<CharAttr>(attr | mark);
+}
 
 // Appends count bytes, all in attr, taking width columns. 1 when the
 // arrays cannot grow.
@@ -154,17 +165,23 @@ static int la_put_cells(const unsigned char* bytes, size_t count, CharAttr attr,
     return 0;
 }
 
-static int la_has_content() { return la_used > la_margin; }
+static int la_has_content() {
+    return la_used > la_margin;
+}
 
-static long la_room() { return screen_width - la_used; }
+static long la_room() {
+    return screen_width - la_used;
+}
 
 // A piece of a sequence: no column, attribute CA_ANSI.
 static int la_store_ansi(long c) {
     unsigned char byte = static_cast<unsigned char>(c);
     size_t at = la_end;
     if (la_put_cells(&byte, 1, CA_ANSI, 0) != 0) return 1;
-    if (c == 27) la_esc_start = at;
-    else if (esc_is_end(static_cast<int>(c))) la_esc_start = LA_NONE;
+    if (c == 27)
+        la_esc_start = at;
+    else if (esc_is_end(static_cast<int>(c)))
+        la_esc_start = LA_NONE;
     return 0;
 }
 
@@ -179,8 +196,10 @@ static int la_store(long c, CharAttr attr, const unsigned char* bytes, CharAttr 
     int width = la_char_width(c, attr, la_char_before(la_end));
     unsigned char single = static_cast<unsigned char>(c);
     size_t count = 1;
-    if (bytes == nullptr) bytes = &single;
-    else if (cs_utf8_active) count = static_cast<size_t>(u8_length(bytes[0]));
+    if (bytes == nullptr)
+        bytes = &single;
+    else if (cs_utf8_active)
+        count = static_cast<size_t>(u8_length(bytes[0]));
     if (!la_raw() && width > la_room()) {
         if (la_has_content()) return 1;
         // Nothing fits on this row at all: show what can be shown and go
@@ -210,7 +229,9 @@ static int la_store_text(const std::string& text, long c, CharAttr mark) {
                         static_cast<size_t>(length), attr, length);
 }
 
-static int la_append_repr(int byte, CharAttr mark) { return la_store_text(cs_byte_repr(byte), byte, mark); }
+static int la_append_repr(int byte, CharAttr mark) {
+    return la_store_text(cs_byte_repr(byte), byte, mark);
+}
 
 // ---------------------------------------------------------------------------
 // Backspace and overstrike
@@ -254,8 +275,10 @@ static CharAttr la_overstrike(long* c, const unsigned char** bytes, unsigned cha
     CharAttr a = la_attr[la_end];
     CharAttr result = a;
     if (*c == old && *c == '_') {
-        if (a & (CA_UNDERLINE | CA_BOLD)) result = a | CA_UNDERLINE | CA_BOLD;
-        else result = a | (la.ov_attr != 0 ? la.ov_attr : CA_BOLD);
+        if (a & (CA_UNDERLINE | CA_BOLD))
+            result = a | CA_UNDERLINE | CA_BOLD;
+        else
+            result = a | (la.ov_attr != 0 ? la.ov_attr : CA_BOLD);
     } else if (*c == old) {
         result = a | CA_BOLD;
     } else if (*c == '_') {
@@ -285,7 +308,8 @@ static long la_tab_width() {
     long col = la_used + la.shifted - la_margin;
     int last = tab_stops[std::max(0, std::min(tab_stop_count, OPT_TAB_STOPS_MAX) - 1)];
     long interval = tab_interval > 0 ? tab_interval : 8;
-    if (tab_stop_count <= 1 || col >= last) return interval - (((col - last) % interval) + interval) % interval;
+    if (tab_stop_count <= 1 || col >= last)
+        return interval - (((col - last) % interval) + interval) % interval;
     for (int i = 1; i < tab_stop_count && i < OPT_TAB_STOPS_MAX; ++i)
         if (tab_stops[i] > col) return tab_stops[i] - col;
     return interval;
@@ -317,7 +341,8 @@ static int la_append_char(long c, const unsigned char* bytes, CharAttr mark) {
     unsigned char old_bytes[6];
     CharAttr attr = la_overstrike_attr(&c, &bytes, old_bytes);
     if (c == '\t' && !special) return la_tab(attr, mark);
-    if ((!cs_utf8_active || c < 128) && cs_is_control(static_cast<int>(c))) return la_control(c, mark);
+    if ((!cs_utf8_active || c < 128) && cs_is_control(static_cast<int>(c)))
+        return la_control(c, mark);
     if (!cs_utf8_active || la_raw()) return la_store(c, attr, bytes, mark);
     if (cs_is_unprintable(c)) return la_store_text(cs_ucs_repr(c), c, mark);
     return la_store(c, attr, bytes, mark);
@@ -410,7 +435,8 @@ int la_append_byte(int b, CharAttr mark) {
 static void la_copy_sequence(size_t* r, size_t* w) {
     size_t from = *r;
     size_t to = from + 1;
-    while (to < la_end && la_text[to] != 0 && esc_is_mid(la_text[to])) ++to;
+    while (to < la_end && la_text[to] != 0 && esc_is_mid(la_text[to]))
+        ++to;
     if (to < la_end && la_text[to] != 0) ++to;
     if (from == la_esc_start) la_esc_start = *w;
     std::memmove(la_text + *w, la_text + from, to - from);
@@ -478,7 +504,8 @@ static int la_is_sgr(const unsigned char* p, size_t n, int* reset) {
     for (size_t i = 2; i + 1 < n; ++i)
         if (!(p[i] >= '0' && p[i] <= '9') && p[i] != ';') return 0;
     size_t first = 2;
-    while (first + 1 < n && p[first] == '0') ++first;
+    while (first + 1 < n && p[first] == '0')
+        ++first;
     *reset = p[first] == 'm' || p[first] == ';';
     return 1;
 }
@@ -490,7 +517,8 @@ static std::vector<std::pair<size_t, size_t>> la_kept_sequences(size_t limit) {
     for (size_t i = la_margin_end; i < limit;) {
         if (la_text[i] != 27 || !(la_attr[i] & CA_ANSI)) return {};
         size_t j = i + 1;
-        while (j < limit && (la_attr[j] & CA_ANSI) && la_text[j] != 27) ++j;
+        while (j < limit && (la_attr[j] & CA_ANSI) && la_text[j] != 27)
+            ++j;
         seqs.emplace_back(i, j - i);
         i = j;
     }
@@ -511,7 +539,7 @@ static void la_compact_sequences() {
     for (size_t k = seqs.size(); k-- > 0;) {
         int reset = 0;
         const unsigned char* p = la_text + seqs[k].first;
-        if (!la_is_sgr(p, seqs[k].second, &reset)) break;  // what comes before it stays
+        if (!la_is_sgr(p, seqs[k].second, &reset)) break; // what comes before it stays
         std::string_view text(reinterpret_cast<const char*>(p), seqs[k].second);
         keep[k] = !reset_seen && later.insert(text).second;
         reset_seen = reset_seen || reset;
@@ -536,7 +564,9 @@ void la_shift_all() {
     la_compact_sequences();
 }
 
-void la_clear_shift() { la.shifted = 0; }
+void la_clear_shift() {
+    la.shifted = 0;
+}
 
 // ---------------------------------------------------------------------------
 // Rows
@@ -567,12 +597,15 @@ void la_put_margin(LineNo number, int marked) {
         // A number that could not be found shows as blanks, not as 0.
         std::string digits = number > 0 ? std::to_string(number) : std::string();
         long columns = std::max<long>(static_cast<long>(digits.size()), LA_NUMBER_COLUMNS);
-        std::string text = std::string(static_cast<size_t>(columns) - digits.size(), ' ') + digits + ' ';
-        for (char ch : text) la_put_margin_cell(static_cast<unsigned char>(ch), 0);
+        std::string text =
+            std::string(static_cast<size_t>(columns) - digits.size(), ' ') + digits + ' ';
+        for (char ch : text)
+            la_put_margin_cell(static_cast<unsigned char>(ch), 0);
         la_margin += columns + 1;
     }
     la_margin = std::min<long>(la_margin, std::max(screen_width, 0));
-    while (la_used < la_margin) la_put_margin_cell(' ', 0);
+    while (la_used < la_margin)
+        la_put_margin_cell(' ', 0);
     la_kept_end = static_cast<size_t>(la_end);
     la_margin_end = la_end;
 }
@@ -652,7 +685,9 @@ void la_mark_no_line() {
     la_text[la_end] = 0;
 }
 
-long la_used_columns() { return la_used; }
+long la_used_columns() {
+    return la_used;
+}
 
 LaCell la_cell_at(size_t index) {
     if (index >= la_end) return LaCell{0, 0};

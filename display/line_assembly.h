@@ -14,7 +14,6 @@ struct LaCell {
     CharAttr attr;
 };
 
-
 // Columns the display is shifted to the left (the horizontal scroll), set
 // by the commands; rows are chopped while it is above 0.
 extern int horiz_shift;
@@ -31,7 +30,7 @@ struct LaState {
     unsigned char seq[6] = {};
     int seq_need = 0;
     int seq_have = 0;
-    CharAttr seq_marks[6] = {};  // CA_MATCH of each held byte
+    CharAttr seq_marks[6] = {}; // CA_MATCH of each held byte
     int cr_pending = 0;
     CharAttr cr_mark = 0;
     long shifted = 0;
@@ -46,11 +45,11 @@ struct LaCarry {
     std::basic_string<CharAttr> attrs; // their attributes
     unsigned char past[6] = {};        // bytes of a removed character past the end
     CharAttr past_attr = 0;
-    long columns = 0;                  // what the cells take
-    long margin = 0;                   // the margin it was taken beside
+    long columns = 0; // what the cells take
+    long margin = 0;  // the margin it was taken beside
     LaState state;
-    size_t esc_start = SIZE_MAX;       // in cells; SIZE_MAX when closed
-    size_t kept_end = 0;               // in cells
+    size_t esc_start = SIZE_MAX; // in cells; SIZE_MAX when closed
+    size_t kept_end = 0;         // in cells
 };
 
 void la_begin_line();

@@ -9,13 +9,13 @@
 #include <cstring>
 #include <ctime>
 
-#include "terminal/keyboard.h"
 #include "base/os_services.h"
 #include "display/position_table.h"
 #include "display/scroll.h"
 #include "input/buffer.h"
 #include "settings/option_table.h"
 #include "terminal/console.h"
+#include "terminal/keyboard.h"
 #include "terminal/output.h"
 #include "terminal/repaint.h"
 
@@ -28,7 +28,7 @@ struct LnNode {
     LnNode* next;
     LnNode* prev;
     FilePos pos;
-    FilePos gap;  // next pos - previous pos: how crowded this point is
+    FilePos gap; // next pos - previous pos: how crowded this point is
     LineNo line;
 };
 
@@ -40,7 +40,7 @@ static LnNode ln_pool[LN_CACHE_SIZE];
 static LnNode* ln_free;
 static LnNode* ln_spare;
 static time_t ln_count_start;
-static int ln_progress_count;  // -1 once the notice is shown for this count
+static int ln_progress_count; // -1 once the notice is shown for this count
 static bool ln_show_progress;
 // A block that its owner could only partly give at once, gathered here.
 static unsigned char ln_gathered[IN_BLOCK_SIZE];
@@ -114,7 +114,8 @@ void ln_cache_add(LineNo line, FilePos pos) {
 
 std::vector<LnPoint> ln_cache_points() {
     std::vector<LnPoint> points{{ln_start.line, ln_start.pos}};
-    for (LnNode* n = ln_start.next; n != &ln_start; n = n->next) points.push_back({n->line, n->pos});
+    for (LnNode* n = ln_start.next; n != &ln_start; n = n->next)
+        points.push_back({n->line, n->pos});
     return points;
 }
 
@@ -138,13 +139,13 @@ static void ln_progress(LineNo ticks) {
     }
 }
 
-
 // Newlines among n bytes: sixteen bytes per step, counted in byte lanes
 // that are emptied before they can overflow.
 static LineNo ln_count_newlines(const unsigned char* bytes, size_t n) {
     typedef unsigned char Lanes __attribute__((vector_size(16)));
     Lanes newline;
-    for (int k = 0; k < 16; k++) newline[k] = '\n';
+    for (int k = 0; k < 16; k++)
+        newline[k] = '\n';
     LineNo count = 0;
     size_t i = 0;
     while (i + 16 <= n) {
@@ -155,9 +156,11 @@ static LineNo ln_count_newlines(const unsigned char* bytes, size_t n) {
             std::memcpy(&chunk, bytes + i, 16);
             sum -= reinterpret_cast<Lanes>(chunk == newline);
         }
-        for (int k = 0; k < 16; k++) count += sum[k];
+        for (int k = 0; k < 16; k++)
+            count += sum[k];
     }
-    for (; i < n; i++) count += bytes[i] == '\n';
+    for (; i < n; i++)
+        count += bytes[i] == '\n';
     return count;
 }
 
@@ -188,8 +191,8 @@ static const unsigned char* ln_block_bytes(FilePos from, FilePos to) {
 // stopping after `want` of them. *after: the position after the last
 // newline passed (from when none); *passed: how many; *end: where the input
 // ended (for LN_SCAN_END).
-static LnScan ln_scan_forw(FilePos from, FilePos limit, LineNo want, FilePos* after,
-                           LineNo* passed, FilePos* end) {
+static LnScan ln_scan_forw(FilePos from, FilePos limit, LineNo want, FilePos* after, LineNo* passed,
+                           FilePos* end) {
     *after = from;
     *passed = 0;
     for (FilePos x = from; x < limit && *passed < want;) {
@@ -206,7 +209,8 @@ static LnScan ln_scan_forw(FilePos from, FilePos limit, LineNo want, FilePos* af
         if (*passed + c < want) {
             *passed += c;
             if (c > 0)
-                *after = x + (static_cast<const unsigned char*>(memrchr(bytes, '\n', n)) - bytes) + 1;
+                *after =
+                    x + (static_cast<const unsigned char*>(memrchr(bytes, '\n', n)) - bytes) + 1;
         } else {
             const unsigned char* p = bytes;
             for (; *passed < want; ++*passed)
@@ -240,7 +244,7 @@ static LnScan ln_scan_back(FilePos from, FilePos floor, LineNo want, FilePos* st
                            LineNo* passed) {
     *start = from;
     *passed = 0;
-    FilePos top = from - 1;  // bytes below top are still to be looked at
+    FilePos top = from - 1; // bytes below top are still to be looked at
     while (*start > floor && *passed < want) {
         if (abort_pending()) return LN_SCAN_INTERRUPTED;
         if (top <= 0) {
@@ -257,7 +261,8 @@ static LnScan ln_scan_back(FilePos from, FilePos floor, LineNo want, FilePos* st
         // A block that holds fewer newlines than are still wanted, all of
         // them above floor, is passed whole.
         const void* lowest = c > 0 ? std::memchr(bytes, '\n', n) : nullptr;
-        FilePos lowest_start = lowest ? base + (static_cast<const unsigned char*>(lowest) - bytes) + 1 : 0;
+        FilePos lowest_start =
+            lowest ? base + (static_cast<const unsigned char*>(lowest) - bytes) + 1 : 0;
         if (c > 0 && *passed + c < want && lowest_start > floor) {
             *passed += c;
             *start = lowest_start;
@@ -273,13 +278,15 @@ static LnScan ln_scan_back(FilePos from, FilePos floor, LineNo want, FilePos* st
 // The first point at or after pos (the start node when none).
 static LnNode* ln_node_at_or_after(FilePos pos) {
     LnNode* n = ln_start.next;
-    while (n != &ln_start && n->pos < pos) n = n->next;
+    while (n != &ln_start && n->pos < pos)
+        n = n->next;
     return n;
 }
 
 static LnNode* ln_node_line_at_or_after(LineNo line) {
     LnNode* n = ln_start.next;
-    while (n != &ln_start && n->line < line) n = n->next;
+    while (n != &ln_start && n->line < line)
+        n = n->next;
     return n;
 }
 
@@ -288,7 +295,7 @@ static LineNo ln_count_forw(const LnNode* from, FilePos pos) {
     LineNo passed;
     LnScan r = ln_scan_forw(from->pos, pos, LN_NO_LIMIT, &p, &passed, &end);
     LineNo n = from->line + passed;
-    if (r == LN_SCAN_END) return 0;  // pos is past the end of the input
+    if (r == LN_SCAN_END) return 0; // pos is past the end of the input
     if (r == LN_SCAN_INTERRUPTED) {
         ln_turn_off();
         return 0;
@@ -358,7 +365,8 @@ LineNo ln_of_row(int row) {
     FilePos pos = pt_get(row);
     FilePos length = in_length();
     if (row >= 0 && pos == NO_POS)
-        for (int i = row + 1; i <= screen_height - 1 && pos == NO_POS; i++) pos = pt_get(i);
+        for (int i = row + 1; i <= screen_height - 1 && pos == NO_POS; i++)
+            pos = pt_get(i);
     // An empty screen, or a row below the end: the number of the last line.
     bool last_line = pos == NO_POS || pos == length;
     LineNo n = ln_find(pos == NO_POS ? length : pos);

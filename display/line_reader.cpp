@@ -14,15 +14,15 @@
 #include <deque>
 #include <map>
 
-#include "terminal/keyboard.h"
-#include "text/charset.h"
+#include "display/display_hooks.h"
 #include "display/line_assembly.h"
 #include "display/line_numbers.h"
-#include "display/display_hooks.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "settings/option_table.h"
 #include "terminal/console.h"
+#include "terminal/keyboard.h"
+#include "text/charset.h"
 #include "text/escape_chars.h"
 
 // A row filled at most this many bytes after the start of the next row
@@ -86,8 +86,9 @@ static int lr_peek() {
     return in_get();
 }
 
-
-static int lr_folding() { return !opt_chop_long_lines && horiz_shift <= 0; }
+static int lr_folding() {
+    return !opt_chop_long_lines && horiz_shift <= 0;
+}
 
 static FilePos lr_give_up() {
     la_mark_no_line();
@@ -99,11 +100,22 @@ static FilePos lr_give_up() {
 
 static LrLayout lr_current_layout() {
     LrLayout l;
-    l.values = {screen_width, horiz_shift, opt_chop_long_lines, opt_raw_control_chars, opt_underline_special,
-                opt_status_column, opt_line_numbers, tab_stop_count, tab_interval, cs_utf8_active, cs_binary_attr,
-                static_cast<long>(reinterpret_cast<uintptr_t>(cur_entry)), static_cast<long>(in_length()),
+    l.values = {screen_width,
+                horiz_shift,
+                opt_chop_long_lines,
+                opt_raw_control_chars,
+                opt_underline_special,
+                opt_status_column,
+                opt_line_numbers,
+                tab_stop_count,
+                tab_interval,
+                cs_utf8_active,
+                cs_binary_attr,
+                static_cast<long>(reinterpret_cast<uintptr_t>(cur_entry)),
+                static_cast<long>(in_length()),
                 esc_is_end('m')};
-    for (int i = 0; i < OPT_TAB_STOPS_MAX; i++) l.stops[static_cast<size_t>(i)] = tab_stops[i];
+    for (int i = 0; i < OPT_TAB_STOPS_MAX; i++)
+        l.stops[static_cast<size_t>(i)] = tab_stops[i];
     return l;
 }
 
@@ -135,10 +147,14 @@ static void lr_drop_oldest(std::deque<FilePos>* list, bool LrMark::*member) {
 }
 
 static void lr_trim() {
-    while (lr_recent.size() > LR_RECENT_MAX) lr_drop_oldest(&lr_recent, &LrMark::recent);
-    while (lr_spaced.size() > LR_SPACED_MAX) lr_drop_oldest(&lr_spaced, &LrMark::spaced);
-    while (lr_carry_bytes > LR_CARRY_BYTES_MAX && !lr_recent.empty()) lr_drop_oldest(&lr_recent, &LrMark::recent);
-    while (lr_carry_bytes > LR_CARRY_BYTES_MAX && !lr_spaced.empty()) lr_drop_oldest(&lr_spaced, &LrMark::spaced);
+    while (lr_recent.size() > LR_RECENT_MAX)
+        lr_drop_oldest(&lr_recent, &LrMark::recent);
+    while (lr_spaced.size() > LR_SPACED_MAX)
+        lr_drop_oldest(&lr_spaced, &LrMark::spaced);
+    while (lr_carry_bytes > LR_CARRY_BYTES_MAX && !lr_recent.empty())
+        lr_drop_oldest(&lr_recent, &LrMark::recent);
+    while (lr_carry_bytes > LR_CARRY_BYTES_MAX && !lr_spaced.empty())
+        lr_drop_oldest(&lr_spaced, &LrMark::spaced);
 }
 
 // Keeps the state of the row that starts at start, which follows the row
@@ -205,20 +221,20 @@ static void lr_put_status(FilePos line_start) {
 
 // What lr_step met.
 enum LrEvent {
-    LR_FED,        // a byte went into the row
-    LR_FULL,       // the row is full; folding continues at next
-    LR_SPILL,      // the line ended, but bytes that did not fit go on at next
-    LR_LINE_END,   // the line ended with this row
-    LR_NO_INPUT,   // interrupted
+    LR_FED,      // a byte went into the row
+    LR_FULL,     // the row is full; folding continues at next
+    LR_SPILL,    // the line ended, but bytes that did not fit go on at next
+    LR_LINE_END, // the line ended with this row
+    LR_NO_INPUT, // interrupted
 };
 
 // One line being read from its start or from a kept row start.
 struct LrWalk {
     FilePos line_start;
     FilePos row_start;
-    FilePos cur;        // position of the next byte
+    FilePos cur; // position of the next byte
     FilePos next = NO_POS;
-    int text = 0;       // the row holds something other than CR and newline
+    int text = 0; // the row holds something other than CR and newline
 };
 
 // CA_MATCH when the byte at pos lies in a highlighted match.
@@ -231,7 +247,8 @@ static CharAttr lr_match_mark(FilePos pos) {
 // move the input, which lr_begin positions afterwards.
 static void lr_put_margin(FilePos line_start) {
     LineNo number = opt_line_numbers == 2 ? ln_find(line_start) : 0;
-    int marked = unread_mark_start != NO_POS && unread_mark_start <= line_start && line_start < unread_mark_end;
+    int marked = unread_mark_start != NO_POS && unread_mark_start <= line_start &&
+                 line_start < unread_mark_end;
     la_put_margin(number, marked);
 }
 
@@ -348,7 +365,8 @@ static int lr_drop_rest_of_line() {
 static int lr_read_row(FilePos line_start, FilePos pos, LrRow* row) {
     LrWalk w{line_start, pos, pos};
     LrEvent e;
-    while ((e = lr_step(&w)) == LR_FED) {}
+    while ((e = lr_step(&w)) == LR_FED) {
+    }
     if (e == LR_NO_INPUT) return 1;
     row->blank = !w.text;
     row->next = w.next;
@@ -431,9 +449,9 @@ static FilePos lr_before_blank_run(FilePos pos) {
 
 // What lr_walk_to found.
 enum LrFound {
-    LR_FOUND,      // the row is in the assembly
-    LR_INSIDE,     // pos lies inside a row: read again, stopping at pos
-    LR_STOPPED,    // interrupted
+    LR_FOUND,   // the row is in the assembly
+    LR_INSIDE,  // pos lies inside a row: read again, stopping at pos
+    LR_STOPPED, // interrupted
 };
 
 // Reads the line from line_start row by row, as the forward reader makes
@@ -472,10 +490,11 @@ FilePos lr_backward_row(FilePos pos) {
     for (;;) {
         if (pos <= 0) return lr_give_up();
         lr_prepare_backward(pos);
-        FilePos x = pos - 1;  // a byte of the line that the wanted row is in
+        FilePos x = pos - 1; // a byte of the line that the wanted row is in
         if (opt_squeeze_blank_lines && lr_blank_at(pos)) x = lr_before_blank_run(pos);
         FilePos line_start = x == pos - 1 ? lr_known_line_start(pos) : NO_POS;
-        if (line_start == NO_POS || line_start >= pos) line_start = x == NO_POS ? NO_POS : lr_line_start(x);
+        if (line_start == NO_POS || line_start >= pos)
+            line_start = x == NO_POS ? NO_POS : lr_line_start(x);
         if (line_start == NO_POS) return lr_give_up();
         LrRow row;
         FilePos row_start = NO_POS;
@@ -497,7 +516,9 @@ FilePos lr_backward_row(FilePos pos) {
 // Raw lines and the unread mark
 
 // Makes room for one more byte in the raw buffer: 0 done, 1 out of memory.
-static int lr_room(size_t count) { return count + 1 < la_capacity() ? 0 : la_grow(); }
+static int lr_room(size_t count) {
+    return count + 1 < la_capacity() ? 0 : la_grow();
+}
 
 FilePos lr_forward_raw(FilePos pos, const char** text, size_t* length) {
     if (pos == NO_POS || in_seek(pos) != 0) return NO_POS;
@@ -507,7 +528,7 @@ FilePos lr_forward_raw(FilePos pos, const char** text, size_t* length) {
     FilePos result = NO_POS;
     while (c != '\n' && c != END_OF_INPUT && !abort_pending()) {
         if (lr_room(count) != 0) {
-            result = in_tell() - 1;  // the byte that found no room
+            result = in_tell() - 1; // the byte that found no room
             break;
         }
         la_chars()[count++] = static_cast<unsigned char>(c);
@@ -540,7 +561,7 @@ FilePos lr_backward_raw(FilePos pos, const char** text, size_t* length) {
     la_chars()[at] = 0;
     int c = lr_prev();
     if (c == END_OF_INPUT) return NO_POS;
-    if (c != '\n') lr_store_before(&at, c);  // a line the end of the input cut
+    if (c != '\n') lr_store_before(&at, c); // a line the end of the input cut
     FilePos start;
     for (;;) {
         FilePos here = in_tell();
@@ -572,15 +593,22 @@ void lr_mark_unread(FilePos pos) {
     } while (c == '\r' || c == '\n');
     if (c == END_OF_INPUT) return;
     unread_mark_start = in_tell() - 1;
-    while (c != '\r' && c != '\n' && c != END_OF_INPUT && !abort_pending()) c = lr_next();
+    while (c != '\r' && c != '\n' && c != END_OF_INPUT && !abort_pending())
+        c = lr_next();
     unread_mark_end = c == END_OF_INPUT ? in_tell() : in_tell() - 1;
 }
 
-uint64_t lr_bytes_examined() { return lr_examined; }
+uint64_t lr_bytes_examined() {
+    return lr_examined;
+}
 
-int lr_chop_seen() { return lr_chopped; }
+int lr_chop_seen() {
+    return lr_chopped;
+}
 
-void lr_clear_chop_seen() { lr_chopped = 0; }
+void lr_clear_chop_seen() {
+    lr_chopped = 0;
+}
 
 void lr_init() {
     lr_examined = 0;

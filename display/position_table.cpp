@@ -12,14 +12,20 @@
 
 static std::vector<FilePos> pt_table;
 
-static int pt_size() { return static_cast<int>(pt_table.size()); }
+static int pt_size() {
+    return static_cast<int>(pt_table.size());
+}
 
 static int pt_index_of(int selector) {
     switch (selector) {
-    case ROW_BOTTOM: return pt_size() - 2;
-    case ROW_AFTER_BOTTOM: return pt_size() - 1;
-    case ROW_MIDDLE: return (pt_size() - 1) / 2;
-    default: return selector;
+    case ROW_BOTTOM:
+        return pt_size() - 2;
+    case ROW_AFTER_BOTTOM:
+        return pt_size() - 1;
+    case ROW_MIDDLE:
+        return (pt_size() - 1) / 2;
+    default:
+        return selector;
     }
 }
 
@@ -42,7 +48,8 @@ void pt_push_top(FilePos pos) {
 }
 
 void pt_clear() {
-    for (FilePos& entry : pt_table) entry = NO_POS;
+    for (FilePos& entry : pt_table)
+        entry = NO_POS;
 }
 
 int pt_row_of(FilePos pos) {
@@ -50,11 +57,14 @@ int pt_row_of(FilePos pos) {
     int r = 0;
     // NO_POS rows (tildes after the end) are passed: a position past the
     // end walks to the last entry and is not on the screen.
-    while (r + 1 < pt_size() && pt_table[r + 1] <= pos) r++;
+    while (r + 1 < pt_size() && pt_table[r + 1] <= pos)
+        r++;
     return r == pt_size() - 1 ? -1 : r;
 }
 
-int pt_all_empty() { return pt_rows_empty(0, pt_size() - 1); }
+int pt_all_empty() {
+    return pt_rows_empty(0, pt_size() - 1);
+}
 
 int pt_rows_empty(int first, int last) {
     if (first < 0) first = 0;
@@ -75,7 +85,9 @@ void pt_anchor(ScreenAnchor* anchor) {
     }
 }
 
-void pt_resize() { pt_table.assign(screen_height > 0 ? screen_height : 0, NO_POS); }
+void pt_resize() {
+    pt_table.assign(screen_height > 0 ? screen_height : 0, NO_POS);
+}
 
 int pt_row_index(int row) {
     if (row < 0) row += screen_height;
@@ -84,4 +96,6 @@ int pt_row_index(int row) {
     return row - 1;
 }
 
-void pt_init() { pt_table.clear(); }
+void pt_init() {
+    pt_table.clear();
+}

@@ -7,8 +7,8 @@
 
 // Selectors for pt_get; any other value is an entry index.
 constexpr int ROW_TOP = 0;
-constexpr int ROW_BOTTOM = -1;        // the last text row
-constexpr int ROW_AFTER_BOTTOM = -2;  // the row a forward scroll shows next
+constexpr int ROW_BOTTOM = -1;       // the last text row
+constexpr int ROW_AFTER_BOTTOM = -2; // the row a forward scroll shows next
 constexpr int ROW_MIDDLE = -3;
 
 // Position of a selected row or of entry i; NO_POS for a row that shows no

@@ -229,6 +229,10 @@ void sc_backward(int n, int force, int only_last) {
         sc_back(n, pos, force, only_last);
 }
 
-int sc_window_lines() { return opt_window > 0 ? opt_window : screen_height + opt_window; }
+int sc_window_lines() {
+    return opt_window > 0 ? opt_window : screen_height + opt_window;
+}
 
-void sc_set_end_hook(ScHook hook) { sc_end_hook = hook; }
+void sc_set_end_hook(ScHook hook) {
+    sc_end_hook = hook;
+}

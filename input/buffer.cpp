@@ -20,7 +20,6 @@
 #include <cstring>
 #include <string>
 
-#include "terminal/keyboard.h"
 #include "base/os_services.h"
 #include "base/process.h"
 #include "input/file_list.h"
@@ -29,6 +28,7 @@
 #include "platform/fd_io.h"
 #include "settings/option_table.h"
 #include "terminal/console.h"
+#include "terminal/keyboard.h"
 #include "terminal/output.h"
 #include "terminal/repaint.h"
 
@@ -52,7 +52,7 @@ struct InLinks {
 };
 
 struct InputBlock : InLinks {
-    int64_t block;  // -1 when it holds nothing
+    int64_t block; // -1 when it holds nothing
     int filled;
     unsigned char data[IN_BLOCK_SIZE];
 };
@@ -60,7 +60,7 @@ struct InputBlock : InLinks {
 struct InputBlock;
 
 struct InputState {
-    InLinks lru;  // most recently used first
+    InLinks lru; // most recently used first
     // The index: page p holds the blocks p * IN_INDEX_PAGE onwards, or is
     // null while none of them is kept. Only the pages of kept ranges exist,
     // so a file read at its two ends needs two.
@@ -69,7 +69,7 @@ struct InputState {
     FileEntry* entry;
     int fd;
     int flags;
-    FilePos fd_pos;  // NO_POS when unknown (a read was broken off)
+    FilePos fd_pos; // NO_POS when unknown (a read was broken off)
     int block_count;
     int64_t cur_block;
     int cur_offset;
@@ -112,19 +112,27 @@ void in_init() {
     in_interrupts_seen = 0;
 }
 
-long in_lookup_steps() { return in_steps; }
-long in_read_count() { return in_reads; }
+long in_lookup_steps() {
+    return in_steps;
+}
+long in_read_count() {
+    return in_reads;
+}
 
 void in_set_help_text(const char* text, FilePos length) {
     in_help_text = text;
     in_help_length = length;
 }
 
-void in_set_wait_text(InWaitText text) { in_wait_text = text; }
+void in_set_wait_text(InWaitText text) {
+    in_wait_text = text;
+}
 
 // ---- lists ----
 
-static InputBlock* in_block_of(InLinks* l) { return static_cast<InputBlock*>(l); }
+static InputBlock* in_block_of(InLinks* l) {
+    return static_cast<InputBlock*>(l);
+}
 
 static void in_lru_unlink(InLinks* l) {
     l->lru_prev->lru_next = l->lru_next;
@@ -163,7 +171,8 @@ static InputBlock** in_slot(InputState* s, int64_t block, bool make) {
 
 static void in_empty_lists(InputState* s) {
     s->lru.lru_next = s->lru.lru_prev = &s->lru;
-    for (int64_t p = 0; p < s->page_count; p++) std::free(s->pages[p]);
+    for (int64_t p = 0; p < s->page_count; p++)
+        std::free(s->pages[p]);
     std::free(s->pages);
     s->pages = nullptr;
     s->page_count = 0;
@@ -200,21 +209,26 @@ static void in_free_blocks(InputState* s) {
 
 // The blocks stay allocated but hold nothing: each is read afresh.
 static void in_forget_blocks(InputState* s) {
-    for (InLinks* l = s->lru.lru_next; l != &s->lru; l = l->lru_next) in_unindex(s, in_block_of(l));
+    for (InLinks* l = s->lru.lru_next; l != &s->lru; l = l->lru_next)
+        in_unindex(s, in_block_of(l));
 }
 
 // ---- positions ----
 
 // The help text can be served from any place; a pipe only where its
 // descriptor stands.
-static bool in_repositionable(const InputState* s) { return (s->flags & (IN_SEEKABLE | IN_HELP)) != 0; }
+static bool in_repositionable(const InputState* s) {
+    return (s->flags & (IN_SEEKABLE | IN_HELP)) != 0;
+}
 
 static void in_set_pos(InputState* s, FilePos pos) {
     s->cur_block = pos / IN_BLOCK_SIZE;
     s->cur_offset = static_cast<int>(pos % IN_BLOCK_SIZE);
 }
 
-static FilePos in_pos_of(const InputState* s) { return s->cur_block * IN_BLOCK_SIZE + s->cur_offset; }
+static FilePos in_pos_of(const InputState* s) {
+    return s->cur_block * IN_BLOCK_SIZE + s->cur_offset;
+}
 
 // ---- taking a block ----
 
@@ -295,7 +309,9 @@ static bool in_readable_now(int fd) {
     return poll(&p, 1, 0) > 0;
 }
 
-bool in_reads_held() { return in_no_wait || interrupt_count != in_interrupts_seen; }
+bool in_reads_held() {
+    return in_no_wait || interrupt_count != in_interrupts_seen;
+}
 
 void in_allow_wait() {
     // Ctrl-C that is not handled yet still holds.
@@ -358,7 +374,7 @@ static bool in_file_replaced(InputState* s) {
 static int in_follow_wait() {
     for (int waited = 0; waited < IN_FOLLOW_WAIT_MS; waited += IN_FOLLOW_SLICE_MS) {
         if (pending_events) return 1;
-        poll(nullptr, 0, IN_FOLLOW_SLICE_MS);  // a signal ends the slice early
+        poll(nullptr, 0, IN_FOLLOW_SLICE_MS); // a signal ends the slice early
     }
     return pending_events != 0;
 }
@@ -387,7 +403,9 @@ static int in_reached_end(InputState* s, FilePos p, bool* announced) {
 
 // Bytes arrived past the length known so far (the input grew, as followed
 // inputs do): a file's length is asked again, a pipe's is found by reading.
-static void in_grown(InputState* s) { s->size = (s->flags & IN_SEEKABLE) ? file_size(s->fd) : NO_POS; }
+static void in_grown(InputState* s) {
+    s->size = (s->flags & IN_SEEKABLE) ? file_size(s->fd) : NO_POS;
+}
 
 // Fills b, which holds cur_block, until it holds the byte at cur_offset.
 static int in_fill(InputState* s, InputBlock* b) {
@@ -423,7 +441,8 @@ int in_get() {
     if (s == nullptr) return END_OF_INPUT;
     if (s->lru.lru_next != &s->lru) {
         InputBlock* first = in_block_of(s->lru.lru_next);
-        if (first->block == s->cur_block && s->cur_offset < first->filled) return first->data[s->cur_offset];
+        if (first->block == s->cur_block && s->cur_offset < first->filled)
+            return first->data[s->cur_offset];
     }
     InputBlock* b = in_find(s, s->cur_block);
     if (b != nullptr && s->cur_offset < b->filled) {
@@ -614,7 +633,9 @@ int in_seek_end() {
     return failed;
 }
 
-FilePos in_tell() { return cur_input ? in_pos_of(cur_input) : NO_POS; }
+FilePos in_tell() {
+    return cur_input ? in_pos_of(cur_input) : NO_POS;
+}
 
 FilePos in_length() {
     if (cur_input == nullptr || follow_active) return NO_POS;
@@ -622,7 +643,9 @@ FilePos in_length() {
     return cur_input->size;
 }
 
-int in_flags() { return cur_input ? cur_input->flags : 0; }
+int in_flags() {
+    return cur_input ? cur_input->flags : 0;
+}
 
 void in_set_max_blocks(int kilobytes) {
     if (kilobytes < 0) {
@@ -766,7 +789,8 @@ static int in_copy_buffered(InputState* s, int out) {
     for (;;) {
         InputBlock* b = in_find(s, s->cur_block);
         if (b == nullptr || s->cur_offset >= b->filled) return 0;
-        if (in_write_all(out, b->data + s->cur_offset, static_cast<size_t>(b->filled - s->cur_offset)) != 0)
+        if (in_write_all(out, b->data + s->cur_offset,
+                         static_cast<size_t>(b->filled - s->cur_offset)) != 0)
             return 1;
         in_set_pos(s, b->block * IN_BLOCK_SIZE + b->filled);
         if (b->filled < IN_BLOCK_SIZE) return 0;

@@ -23,7 +23,9 @@ static FileEntry* filelist_sentinel() {
 }
 
 // The list is never freed during a run; a fresh one here is for tests.
-void filelist_set_removal_hook(FilelistHook hook) { filelist_removal_hook = hook; }
+void filelist_set_removal_hook(FilelistHook hook) {
+    filelist_removal_hook = hook;
+}
 
 void filelist_init() {
     if (filelist_head.next != nullptr) {
@@ -39,10 +41,13 @@ void filelist_init() {
     cur_entry = prev_entry = nullptr;
 }
 
-static FileEntry* filelist_real(FileEntry* e) { return e == filelist_sentinel() ? nullptr : e; }
+static FileEntry* filelist_real(FileEntry* e) {
+    return e == filelist_sentinel() ? nullptr : e;
+}
 
 static void filelist_renumber_from(FileEntry* e, int delta) {
-    for (; e != filelist_sentinel(); e = e->next) e->index += delta;
+    for (; e != filelist_sentinel(); e = e->next)
+        e->index += delta;
 }
 
 FileEntry* filelist_insert(const char* name, FileEntry* after) {
@@ -92,14 +97,36 @@ void filelist_remove(FileEntry* entry) {
     std::free(entry);
 }
 
-int filelist_count() { return filelist_size; }
-const char* filelist_name(FileEntry* entry) { return entry ? entry->name : nullptr; }
-int filelist_index(FileEntry* entry) { return entry ? entry->index : 0; }
-void filelist_set_anchor(FileEntry* entry, ScreenAnchor anchor) { entry->anchor = anchor; }
-ScreenAnchor filelist_get_anchor(FileEntry* entry) { return entry->anchor; }
-void filelist_set_opened(FileEntry* entry) { entry->opened = 1; }
-int filelist_was_opened(FileEntry* entry) { return entry->opened; }
-void filelist_hold(FileEntry* entry, int delta) { entry->hold_count += delta; }
-int filelist_hold_count(FileEntry* entry) { return entry->hold_count; }
-InputState* filelist_get_state(FileEntry* entry) { return entry->state; }
-void filelist_set_state(FileEntry* entry, InputState* state) { entry->state = state; }
+int filelist_count() {
+    return filelist_size;
+}
+const char* filelist_name(FileEntry* entry) {
+    return entry ? entry->name : nullptr;
+}
+int filelist_index(FileEntry* entry) {
+    return entry ? entry->index : 0;
+}
+void filelist_set_anchor(FileEntry* entry, ScreenAnchor anchor) {
+    entry->anchor = anchor;
+}
+ScreenAnchor filelist_get_anchor(FileEntry* entry) {
+    return entry->anchor;
+}
+void filelist_set_opened(FileEntry* entry) {
+    entry->opened = 1;
+}
+int filelist_was_opened(FileEntry* entry) {
+    return entry->opened;
+}
+void filelist_hold(FileEntry* entry, int delta) {
+    entry->hold_count += delta;
+}
+int filelist_hold_count(FileEntry* entry) {
+    return entry->hold_count;
+}
+InputState* filelist_get_state(FileEntry* entry) {
+    return entry->state;
+}
+void filelist_set_state(FileEntry* entry, InputState* state) {
+    entry->state = state;
+}

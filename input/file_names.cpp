@@ -17,10 +17,10 @@
 #include "base/environment.h"
 #include "base/os_services.h"
 #include "base/process.h"
-#include "text/charset.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "settings/option_table.h"
+#include "text/charset.h"
 #include "text/escape_chars.h"
 
 // Everything /bin/sh treats specially, so that a backslash before each of
@@ -63,7 +63,9 @@ int is_metachar(int c) {
     return set.find(static_cast<char>(c)) != std::string::npos;
 }
 
-static bool names_is_control(unsigned char c) { return c < 0x20 || c == 0x7f; }
+static bool names_is_control(unsigned char c) {
+    return c < 0x20 || c == 0x7f;
+}
 
 static bool names_starts_with(const char* p, const std::string& prefix) {
     return !prefix.empty() && std::strncmp(p, prefix.c_str(), prefix.size()) == 0;
@@ -101,7 +103,8 @@ bool quote_for_shell(const char* name, std::string* quoted) {
     for (const char* p = name; *p; p++) {
         // The escape text itself and a leading open quote are escaped too,
         // so that unquoting always gives the name back.
-        bool escape_here = is_metachar(static_cast<unsigned char>(*p)) || names_starts_with(p, escape) ||
+        bool escape_here = is_metachar(static_cast<unsigned char>(*p)) ||
+                           names_starts_with(p, escape) ||
                            (p == name && *p == open_quote && open_quote != 0);
         if (escape_here) *quoted += escape;
         *quoted += *p;
@@ -270,15 +273,18 @@ void namelist_split(NameList* list, char* text) {
 
 char* namelist_next(NameList* list, char* name) {
     char* p = name ? name + std::strlen(name) : list->start;
-    while (p < list->end && *p == 0) p++;
+    while (p < list->end && *p == 0)
+        p++;
     return p < list->end ? p : nullptr;
 }
 
 char* namelist_prev(NameList* list, char* name) {
     char* p = name ? name : list->end;
-    while (p > list->start && p[-1] == 0) p--;
+    while (p > list->start && p[-1] == 0)
+        p--;
     if (p == list->start) return nullptr;
-    while (p > list->start && p[-1] != 0) p--;
+    while (p > list->start && p[-1] != 0)
+        p--;
     return p;
 }
 

@@ -11,12 +11,12 @@
 #include <cstring>
 
 #include "base/environment.h"
-#include "terminal/keyboard.h"
 #include "base/os_services.h"
 #include "base/process.h"
 #include "input/buffer.h"
 #include "input/file_names.h"
 #include "settings/option_table.h"
+#include "terminal/keyboard.h"
 
 std::string preproc_command(const char* format, const char* const* args, int count) {
     std::string command;
@@ -74,7 +74,7 @@ static bool preproc_take_pipe(FILE* pipe, int* fd, FILE** pipe_out, std::string*
     ch_ungetchar(byte);
     *fd = fileno(pipe);
     *pipe_out = pipe;
-    replacement->assign(1, '-');  // a literal here trips a false -Wrestrict in g++ 12
+    replacement->assign(1, '-'); // a literal here trips a false -Wrestrict in g++ 12
     return true;
 }
 

@@ -75,7 +75,9 @@ int term_kill_char() {
 // inverse, so it also turns ANSI numbers into PC ones.
 static const int TERM_PC_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-int term_pc_of_ansi(int ansi) { return TERM_PC_TO_ANSI[ansi & 7]; }
+int term_pc_of_ansi(int ansi) {
+    return TERM_PC_TO_ANSI[ansi & 7];
+}
 
 void term_size(int fd, int* rows, int* cols) {
     struct winsize size = {};

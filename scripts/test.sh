@@ -15,6 +15,7 @@ run_suite() {
 
 scripts/check_layers.sh
 tests/layers/check_layers_test.sh
+scripts/check_format.sh
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJORP_TESTS=ON -DJORP_WERROR=ON
 ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0 \

@@ -17,10 +17,10 @@
 
 #include "base/environment.h"
 #include "base/process.h"
-#include "text/charset.h"
-#include "settings/option_table.h"
 #include "platform/terminal.h"
+#include "settings/option_table.h"
 #include "terminal/output.h"
+#include "text/charset.h"
 
 constexpr int CON_MIN_ROWS = 2;
 constexpr int CON_MIN_COLS = 1;
@@ -288,7 +288,9 @@ static void con_u8_release(std::string* out) {
     con_put_char(con_u8, have, 1, out);
 }
 
-static int con_u8_width(long c) { return cs_char_width(c); }
+static int con_u8_width(long c) {
+    return cs_char_width(c);
+}
 
 static void con_track_utf8(unsigned char c, std::string* out) {
     bool continuation = c >= 0x80 && c < 0xc0;

@@ -16,10 +16,10 @@
 #include "base/os_services.h"
 #include "base/process.h"
 #include "base/types.h"
-#include "settings/option_table.h"
 #include "platform/key_decoder.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
 #include "terminal/repaint.h"
 
@@ -48,7 +48,9 @@ static long kbd_partial_since = -1;
 // Newest last: the key read next is at the back.
 static std::vector<int> kbd_pushed_back;
 
-void kbd_set_resize_hook(KbdHook hook) { kbd_resized = hook; }
+void kbd_set_resize_hook(KbdHook hook) {
+    kbd_resized = hook;
+}
 
 void kbd_init() {
     pending_events = 0;
@@ -154,15 +156,21 @@ int kbd_read_key() {
     }
 }
 
-void push_back_key(int key) { kbd_pushed_back.push_back(key); }
+void push_back_key(int key) {
+    kbd_pushed_back.push_back(key);
+}
 
 void push_back_keys(const char* text) {
     size_t n = 0;
-    while (text[n]) n++;
-    while (n > 0) push_back_key(static_cast<unsigned char>(text[--n]));
+    while (text[n])
+        n++;
+    while (n > 0)
+        push_back_key(static_cast<unsigned char>(text[--n]));
 }
 
-int pushed_back_count() { return static_cast<int>(kbd_pushed_back.size()); }
+int pushed_back_count() {
+    return static_cast<int>(kbd_pushed_back.size());
+}
 
 int next_key() {
     if (kbd_pushed_back.empty()) {

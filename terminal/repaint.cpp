@@ -9,4 +9,6 @@ void repaint_request(int level) {
     if (level > repaint_level) repaint_level = level;
 }
 
-void repaint_done() { repaint_level = 0; }
+void repaint_done() {
+    repaint_level = 0;
+}

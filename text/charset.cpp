@@ -55,21 +55,20 @@ static const CharsetEntry CS_SETS[] = {
 };
 
 static const CharsetAlias CS_ALIASES[] = {
-    {"UTF-8", "utf-8"},          {"utf8", "utf-8"},           {"UTF8", "utf-8"},
-    {"ANSI_X3.4-1968", "ascii"}, {"US-ASCII", "ascii"},
-    {"latin1", "iso8859"},       {"ISO-8859-1", "iso8859"},   {"latin9", "iso8859"},
-    {"ISO-8859-15", "iso8859"},  {"latin2", "iso8859"},       {"ISO-8859-2", "iso8859"},
-    {"ISO-8859-3", "latin3"},    {"latin4", "iso8859"},       {"ISO-8859-4", "iso8859"},
-    {"cyrillic", "iso8859"},     {"ISO-8859-5", "iso8859"},   {"ISO-8859-6", "arabic"},
-    {"ISO-8859-7", "greek"},     {"IBM9005", "greek2005"},    {"ISO-8859-8", "hebrew"},
-    {"latin5", "iso8859"},       {"ISO-8859-9", "iso8859"},   {"latin6", "iso8859"},
-    {"ISO-8859-10", "iso8859"},  {"latin7", "iso8859"},       {"ISO-8859-13", "iso8859"},
-    {"latin8", "iso8859"},       {"ISO-8859-14", "iso8859"},  {"latin10", "iso8859"},
-    {"ISO-8859-16", "iso8859"},  {"IBM437", "dos"},           {"EBCDIC-US", "ebcdic"},
-    {"IBM1047", "IBM-1047"},     {"KOI8-R", "koi8-r"},        {"KOI8-U", "koi8-r"},
-    {"GEORGIAN-PS", "georgianps"}, {"TCVN5712-1", "tcvn"},    {"NEXTSTEP", "next"},
-    {"windows", "windows-1252"}, {"CP1251", "windows-1251"},  {"CP1252", "windows-1252"},
-    {"CP1255", "windows-1255"},
+    {"UTF-8", "utf-8"},          {"utf8", "utf-8"},          {"UTF8", "utf-8"},
+    {"ANSI_X3.4-1968", "ascii"}, {"US-ASCII", "ascii"},      {"latin1", "iso8859"},
+    {"ISO-8859-1", "iso8859"},   {"latin9", "iso8859"},      {"ISO-8859-15", "iso8859"},
+    {"latin2", "iso8859"},       {"ISO-8859-2", "iso8859"},  {"ISO-8859-3", "latin3"},
+    {"latin4", "iso8859"},       {"ISO-8859-4", "iso8859"},  {"cyrillic", "iso8859"},
+    {"ISO-8859-5", "iso8859"},   {"ISO-8859-6", "arabic"},   {"ISO-8859-7", "greek"},
+    {"IBM9005", "greek2005"},    {"ISO-8859-8", "hebrew"},   {"latin5", "iso8859"},
+    {"ISO-8859-9", "iso8859"},   {"latin6", "iso8859"},      {"ISO-8859-10", "iso8859"},
+    {"latin7", "iso8859"},       {"ISO-8859-13", "iso8859"}, {"latin8", "iso8859"},
+    {"ISO-8859-14", "iso8859"},  {"latin10", "iso8859"},     {"ISO-8859-16", "iso8859"},
+    {"IBM437", "dos"},           {"EBCDIC-US", "ebcdic"},    {"IBM1047", "IBM-1047"},
+    {"KOI8-R", "koi8-r"},        {"KOI8-U", "koi8-r"},       {"GEORGIAN-PS", "georgianps"},
+    {"TCVN5712-1", "tcvn"},      {"NEXTSTEP", "next"},       {"windows", "windows-1252"},
+    {"CP1251", "windows-1251"},  {"CP1252", "windows-1252"}, {"CP1255", "windows-1255"},
 };
 
 static const char* const CS_UTF8_MARKS[] = {"UTF-8", "utf-8", "UTF8", "utf8"};
@@ -100,7 +99,9 @@ void cs_init() {
 // ---------------------------------------------------------------------------
 // Selection
 
-[[noreturn]] static void cs_fail(const char* message) { process_fatal(message); }
+[[noreturn]] static void cs_fail(const char* message) {
+    process_fatal(message);
+}
 
 void cs_apply_definition(const char* text) {
     int index = 0;
@@ -112,10 +113,14 @@ void cs_apply_definition(const char* text) {
             count = count > 1000 ? count : count * 10 + (*s - '0');
             continue;
         }
-        if (*s == 'b') cls = CC_BINARY | CC_CONTROL;
-        else if (*s == 'c') cls = CC_CONTROL;
-        else if (*s == '.') cls = 0;
-        else cs_fail("invalid chardef");
+        if (*s == 'b')
+            cls = CC_BINARY | CC_CONTROL;
+        else if (*s == 'c')
+            cls = CC_CONTROL;
+        else if (*s == '.')
+            cls = 0;
+        else
+            cs_fail("invalid chardef");
         int n = count > 1 ? count : 1;
         if (index + n > 256) cs_fail("chardef longer than 256");
         std::memset(cs_char_class + index, cls, static_cast<size_t>(n));
@@ -201,7 +206,8 @@ static int cs_format_is_safe(const char* text, int* is_long) {
             continue;
         }
         ++s;
-        while (*s != '\0' && std::strchr("-+ #0", *s) != nullptr) ++s;
+        while (*s != '\0' && std::strchr("-+ #0", *s) != nullptr)
+            ++s;
         if (!cs_skip_field(&s)) return 0;
         if (*s == '.') {
             ++s;
@@ -229,11 +235,16 @@ static int cs_format_bytes_ok(const char* text) {
 
 static CharAttr cs_attr_of_letter(char letter) {
     switch (letter) {
-        case 'd': return CA_BOLD;
-        case 'k': return CA_BLINK;
-        case 's': return CA_STANDOUT;
-        case 'u': return CA_UNDERLINE;
-        default: return 0;
+    case 'd':
+        return CA_BOLD;
+    case 'k':
+        return CA_BLINK;
+    case 's':
+        return CA_STANDOUT;
+    case 'u':
+        return CA_UNDERLINE;
+    default:
+        return 0;
     }
 }
 
@@ -274,7 +285,9 @@ static std::string cs_apply_format(const CsFormat& format, long value) {
 // ---------------------------------------------------------------------------
 // Classes and representations
 
-int cs_is_control(int byte) { return (cs_char_class[byte & 0xff] & CC_CONTROL) != 0; }
+int cs_is_control(int byte) {
+    return (cs_char_class[byte & 0xff] & CC_CONTROL) != 0;
+}
 
 int cs_is_binary(long c) {
     if (cs_utf8_active) return cs_is_unprintable(c);
@@ -287,16 +300,23 @@ int cs_in_ranges(long c, const CodeRange* table, int count) {
     int high = count - 1;
     while (low <= high) {
         int middle = low + (high - low) / 2;
-        if (c > static_cast<long>(table[middle].last)) low = middle + 1;
-        else if (c >= static_cast<long>(table[middle].first)) return 1;
-        else high = middle - 1;
+        if (c > static_cast<long>(table[middle].last))
+            low = middle + 1;
+        else if (c >= static_cast<long>(table[middle].first))
+            return 1;
+        else
+            high = middle - 1;
     }
     return 0;
 }
 
-int cs_is_wide(long c) { return cs_in_ranges(c, WIDE_RANGES, WIDE_RANGE_COUNT); }
+int cs_is_wide(long c) {
+    return cs_in_ranges(c, WIDE_RANGES, WIDE_RANGE_COUNT);
+}
 
-int cs_is_composing(long c) { return cs_in_ranges(c, COMPOSING_RANGES, COMPOSING_RANGE_COUNT); }
+int cs_is_composing(long c) {
+    return cs_in_ranges(c, COMPOSING_RANGES, COMPOSING_RANGE_COUNT);
+}
 
 int cs_is_unprintable(long c) {
     return c < 0 || cs_in_ranges(c, UNPRINTABLE_RANGES, UNPRINTABLE_RANGE_COUNT);
@@ -385,7 +405,8 @@ long u8_decode(const unsigned char* s) {
     int n = u8_length(s[0]);
     if (n == 1) return s[0];
     long c = s[0] & ((1 << (7 - n)) - 1);
-    for (int i = 1; i < n; ++i) c = (c << 6) | (s[i] & 0x3F);
+    for (int i = 1; i < n; ++i)
+        c = (c << 6) | (s[i] & 0x3F);
     return c;
 }
 
@@ -398,7 +419,8 @@ struct CsUtf8Form {
 };
 
 static const CsUtf8Form CS_UTF8_FORMS[] = {
-    {0x800, 2, 0xC0}, {0x10000, 3, 0xE0}, {0x200000, 4, 0xF0}, {0x4000000, 5, 0xF8}, {0x80000000UL, 6, 0xFC},
+    {0x800, 2, 0xC0},     {0x10000, 3, 0xE0},      {0x200000, 4, 0xF0},
+    {0x4000000, 5, 0xF8}, {0x80000000UL, 6, 0xFC},
 };
 
 void u8_encode(long c, unsigned char** p) {
@@ -408,7 +430,8 @@ void u8_encode(long c, unsigned char** p) {
     }
     unsigned long u = c < 0 || c >= 0x80000000L ? 0xFFFDUL : static_cast<unsigned long>(c);
     const CsUtf8Form* form = CS_UTF8_FORMS;
-    while (u >= form->below) ++form;
+    while (u >= form->below)
+        ++form;
     for (int i = form->length - 1; i > 0; --i) {
         (*p)[i] = static_cast<unsigned char>(0x80 | (u & 0x3F));
         u >>= 6;
@@ -455,4 +478,6 @@ CharAttr attr_effective(CharAttr a) {
     return static_cast<CharAttr>(a & ~(CA_BINARY | CA_MATCH));
 }
 
-int attr_equivalent(CharAttr a, CharAttr b) { return attr_effective(a) == attr_effective(b); }
+int attr_equivalent(CharAttr a, CharAttr b) {
+    return attr_effective(a) == attr_effective(b);
+}

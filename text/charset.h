@@ -10,8 +10,8 @@
 
 // Class bits of one byte value.
 using CharClass = unsigned char;
-constexpr CharClass CC_BINARY = 1;   // counts as binary data
-constexpr CharClass CC_CONTROL = 2;  // shown by its printable form
+constexpr CharClass CC_BINARY = 1;  // counts as binary data
+constexpr CharClass CC_CONTROL = 2; // shown by its printable form
 
 // Which of the two representation formats cs_take_format sets.
 constexpr int CS_BYTE_FORMAT = 0;

@@ -27,8 +27,11 @@ void esc_init() {
     esc_mid_chars = esc_char_set(env_var_value("JORPANSIMIDCHARS"), ESC_DEFAULT_MID_CHARS);
 }
 
-int esc_is_end(int c) { return c >= 0 && c < 128 && esc_end_chars[static_cast<size_t>(c)]; }
+int esc_is_end(int c) {
+    return c >= 0 && c < 128 && esc_end_chars[static_cast<size_t>(c)];
+}
 
 int esc_is_mid(int c) {
-    return c >= 0 && c < 128 && !esc_end_chars[static_cast<size_t>(c)] && esc_mid_chars[static_cast<size_t>(c)];
+    return c >= 0 && c < 128 && !esc_end_chars[static_cast<size_t>(c)] &&
+           esc_mid_chars[static_cast<size_t>(c)];
 }

@@ -12,21 +12,19 @@
 #include <cerrno>
 #include <thread>
 
-#include "terminal/keyboard.h"
 #include "base/os_services.h"
 #include "base/process.h"
 #include "input/buffer.h"
-#include "support/run_jorp.h"
-#include "terminal/output.h"
 #include "support/modules.h"
+#include "support/run_jorp.h"
+#include "terminal/keyboard.h"
+#include "terminal/output.h"
 
 namespace {
 
 class OsServicesTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        reset_modules();
-    }
+  protected:
+    void SetUp() override { reset_modules(); }
 };
 
 // A pipe with nothing in it and its write end closed: every read is empty.
@@ -37,7 +35,7 @@ int ended_pipe() {
     return fds[0];
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(OsServicesTest, PercentOfRoundsHalvesUp) {
     struct Case {
@@ -45,8 +43,8 @@ TEST_F(OsServicesTest, PercentOfRoundsHalvesUp) {
         int percent;
     };
     const Case cases[] = {
-        {1, 3, 33}, {1, 2, 50}, {2, 3, 67}, {0, 7, 0}, {7, 7, 100}, {1, 200, 1}, {1, 201, 0},
-        {FilePos{5} << 30, FilePos{10} << 30, 50},
+        {1, 3, 33},  {1, 2, 50},  {2, 3, 67},  {0, 7, 0},
+        {7, 7, 100}, {1, 200, 1}, {1, 201, 0}, {FilePos{5} << 30, FilePos{10} << 30, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.part << "/" << c.whole);
@@ -62,14 +60,11 @@ TEST_F(OsServicesTest, PosAtPercentTakesFractionsInMillionthsOfAPercent) {
         FilePos pos;
     };
     const Case cases[] = {
-        {1000, 50, 0, 500},
-        {1000, 0, 0, 0},
-        {1000, 12, 500000, 125},
-        {1000, 0, 99, 0},        // under a millionth of the whole: the start
-        {1000, 0, 50000, 1},     // 0.0005 of 1000 = 0.5, rounded up
-        {3, 33, 333333, 1},      // 33.333333 percent of 3
-        {1000, 100, 0, 1000},
-        {FilePos{6} << 30, 50, 0, FilePos{3} << 30},  // past 4 GiB
+        {1000, 50, 0, 500},      {1000, 0, 0, 0},
+        {1000, 12, 500000, 125}, {1000, 0, 99, 0}, // under a millionth of the whole: the start
+        {1000, 0, 50000, 1},                       // 0.0005 of 1000 = 0.5, rounded up
+        {3, 33, 333333, 1},                        // 33.333333 percent of 3
+        {1000, 100, 0, 1000},    {FilePos{6} << 30, 50, 0, FilePos{3} << 30}, // past 4 GiB
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.length << " " << c.percent << "." << c.fraction);
@@ -100,7 +95,8 @@ TEST_F(OsServicesTest, EmptyReadsOfFilesOrBetweenKeysDoNotEndTheProgram) {
     TempDir dir;
     int file = open(dir.write("empty", "").c_str(), O_RDONLY);
     char byte;
-    for (int i = 0; i < 50; i++) ASSERT_EQ(read_with_interrupt(file, &byte, 1), 0);
+    for (int i = 0; i < 50; i++)
+        ASSERT_EQ(read_with_interrupt(file, &byte, 1), 0);
 
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -113,7 +109,8 @@ TEST_F(OsServicesTest, EmptyReadsOfFilesOrBetweenKeysDoNotEndTheProgram) {
         // Twenty empty reads: an ended pipe under the keyboard's number.
         int saved = dup(keyboard_fd);
         dup2(ended, keyboard_fd);
-        for (int i = 0; i < 20; i++) ASSERT_EQ(read_with_interrupt(keyboard_fd, &byte, 1), 0);
+        for (int i = 0; i < 20; i++)
+            ASSERT_EQ(read_with_interrupt(keyboard_fd, &byte, 1), 0);
         dup2(saved, keyboard_fd);
         close(saved);
     }
@@ -129,7 +126,7 @@ void interrupt_handler(int) {
     read_break_off();
 }
 
-}  // namespace
+} // namespace
 
 // Ctrl-C while a read waits: the read returns READ_INTERRUPTED, and once
 // the interrupt is handled the next read works as usual.
@@ -142,7 +139,8 @@ TEST_F(OsServicesTest, AnInterruptBreaksOffABlockedReadAndTheNextReadWorks) {
     ASSERT_EQ(pipe(fds), 0);
     pthread_t reader = pthread_self();
     std::thread interrupter([reader] {
-        while (!__atomic_load_n(&read_in_progress, __ATOMIC_SEQ_CST)) std::this_thread::yield();
+        while (!__atomic_load_n(&read_in_progress, __ATOMIC_SEQ_CST))
+            std::this_thread::yield();
         pthread_kill(reader, SIGINT);
     });
     char byte = 0;

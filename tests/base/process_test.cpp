@@ -13,6 +13,7 @@ TEST(ProcessTest, SkipBlanksSkipsOnlySpacesAndTabs) {
 
 TEST(ProcessTest, AllocOrDieZeroFills) {
     auto* block = static_cast<unsigned char*>(alloc_or_die(16, 4));
-    for (int i = 0; i < 64; i++) ASSERT_EQ(block[i], 0) << i;
+    for (int i = 0; i < 64; i++)
+        ASSERT_EQ(block[i], 0) << i;
     free(block);
 }

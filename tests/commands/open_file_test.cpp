@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "terminal/keyboard.h"
 #include "base/process.h"
-#include "text/charset.h"
+#include "commands/open_file.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
-#include "input/log_file.h"
 #include "input/file_names.h"
-#include "commands/open_file.h"
+#include "input/log_file.h"
 #include "settings/option_table.h"
-#include "support/run_jorp.h"
-#include "terminal/output.h"
 #include "support/modules.h"
+#include "support/run_jorp.h"
+#include "terminal/keyboard.h"
+#include "terminal/output.h"
+#include "text/charset.h"
 
 namespace {
 
@@ -35,14 +35,16 @@ std::string stored_form(const std::string& name) {
 
 Names listed_names() {
     Names names;
-    for (FileEntry* e = filelist_next(nullptr); e; e = filelist_next(e)) names.push_back(filelist_name(e));
+    for (FileEntry* e = filelist_next(nullptr); e; e = filelist_next(e))
+        names.push_back(filelist_name(e));
     return names;
 }
 
 int open_descriptor_count() {
     int count = 0;
     DIR* fds = opendir("/proc/self/fd");
-    while (readdir(fds) != nullptr) count++;
+    while (readdir(fds) != nullptr)
+        count++;
     closedir(fds);
     return count;
 }
@@ -50,7 +52,7 @@ int open_descriptor_count() {
 // Keys typed by the user: descriptor 0 is a pipe holding them for the
 // life of the object.
 class KeysOnStdin {
-public:
+  public:
     explicit KeysOnStdin(const std::string& keys) {
         saved_ = dup(0);
         int fds[2];
@@ -64,14 +66,16 @@ public:
         dup2(saved_, 0);
         close(saved_);
     }
-private:
+
+  private:
     int saved_;
 };
 
 class OpenFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        for (const char* name : {"JORPOPEN", "JORPCLOSE", "JORPMETACHARS", "JORPMETAESCAPE"}) unsetenv(name);
+        for (const char* name : {"JORPOPEN", "JORPCLOSE", "JORPMETACHARS", "JORPMETAESCAPE"})
+            unsetenv(name);
         reset_modules();
         opt_force = 0;
         opt_use_jorpopen = 1;
@@ -93,7 +97,7 @@ protected:
     TempDir dir;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(OpenFileTest, AFailedOpenIsReportedRemovedAndTheWalkGoesOn) {
     std::string a = add("a", "alpha\n");
@@ -103,7 +107,8 @@ TEST_F(OpenFileTest, AFailedOpenIsReportedRemovedAndTheWalkGoesOn) {
     ASSERT_EQ(open_first_file(), 0);
     testing::internal::CaptureStderr();
     ASSERT_EQ(open_next_file(1), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), path("missing") + ": No such file or directory\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              path("missing") + ": No such file or directory\n");
     EXPECT_EQ(listed_names(), (Names{a, c}));
     EXPECT_STREQ(filelist_name(cur_entry), c.c_str());
     EXPECT_STREQ(filelist_name(prev_entry), a.c_str());
@@ -144,7 +149,8 @@ TEST_F(OpenFileTest, ABinaryFileIsOpenedOnlyWhenTheUserSaysSoAndAskedOnce) {
     ASSERT_NE(first, std::string::npos) << screen;
     size_t second = screen.find(question, first + 1);
     ASSERT_NE(second, std::string::npos) << screen;
-    EXPECT_EQ(screen.find(question, second + 1), std::string::npos) << "the second visit asked again";
+    EXPECT_EQ(screen.find(question, second + 1), std::string::npos)
+        << "the second visit asked again";
 }
 
 TEST_F(OpenFileTest, NoBinaryQuestionWhenCopyingToANonTerminal) {
@@ -175,7 +181,8 @@ TEST_F(OpenFileTest, ExamineWithAMissingNameAddsTheOthersAndShowsTheFirst) {
     dir.write("a", "a\n");
     dir.write("c", "c\n");
     ASSERT_EQ(open_first_file(), 0);
-    std::string list = stored_form(path("a")) + " " + stored_form(path("b")) + " " + stored_form(path("c"));
+    std::string list =
+        stored_form(path("a")) + " " + stored_form(path("b")) + " " + stored_form(path("c"));
     testing::internal::CaptureStderr();
     EXPECT_EQ(open_name_list(list.c_str()), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), path("b") + ": No such file or directory\n");
@@ -185,7 +192,8 @@ TEST_F(OpenFileTest, ExamineWithAMissingNameAddsTheOthersAndShowsTheFirst) {
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(open_name_list((stored_form(path("nothing")) + "*").c_str()), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), path("nothing*") + ": No such file or directory\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              path("nothing*") + ": No such file or directory\n");
     EXPECT_EQ(filelist_count(), 3) << "the unmatched pattern came and went";
 }
 
@@ -238,7 +246,8 @@ TEST_F(OpenFileTest, AnExistingLogFileIsAskedAboutUntilTheAnswerIsKnown) {
     logfile_open(stored_form(log).c_str());
     out_flush();
     std::string asked = testing::internal::GetCapturedStderr();
-    EXPECT_NE(asked.find("Warning: \"" + log + "\" exists; Overwrite, Append or Don't log? "), std::string::npos);
+    EXPECT_NE(asked.find("Warning: \"" + log + "\" exists; Overwrite, Append or Don't log? "),
+              std::string::npos);
     EXPECT_NE(asked.find("Overwrite, Append, or Don't log? (Type \"O\", \"A\", \"D\" or \"q\") "),
               std::string::npos);
     ASSERT_EQ(log_write("new\n", 4), 0);

@@ -6,24 +6,24 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_loop.h"
 #include "base/types.h"
-#include "text/charset.h"
+#include "commands/command_loop.h"
 #include "display/line_assembly.h"
-#include "text/escape_chars.h"
 #include "display/line_numbers.h"
 #include "options/option_handlers.h"
 #include "settings/option_table.h"
 #include "terminal/console.h"
+#include "text/charset.h"
+#include "text/escape_chars.h"
 
 struct LaSettings {
     int width = 80;
     const char* charset = "ascii";
-    int raw = 0;        // -r 1, -R 2
-    int special = 0;    // -u 1, -U 2
-    int status = 0;     // -J
-    int numbers = 1;    // -N 2
-    int shift = 0;      // horiz_shift
+    int raw = 0;     // -r 1, -R 2
+    int special = 0; // -u 1, -U 2
+    int status = 0;  // -J
+    int numbers = 1; // -N 2
+    int shift = 0;   // horiz_shift
     int tilde = 1;
 };
 
@@ -49,23 +49,31 @@ inline void la_setup(const LaSettings& s) {
 // both, "a" escape sequence, "x" printable form, "m" match, "?" other.
 inline char la_attr_letter(CharAttr a) {
     switch (a) {
-        case 0: return '.';
-        case CA_UNDERLINE: return 'u';
-        case CA_BOLD: return 'b';
-        case CA_UNDERLINE | CA_BOLD: return 'B';
-        case CA_ANSI: return 'a';
-        case CA_BINARY: return 'x';
-        case CA_MATCH: return 'm';
-        default: return '?';
+    case 0:
+        return '.';
+    case CA_UNDERLINE:
+        return 'u';
+    case CA_BOLD:
+        return 'b';
+    case CA_UNDERLINE | CA_BOLD:
+        return 'B';
+    case CA_ANSI:
+        return 'a';
+    case CA_BINARY:
+        return 'x';
+    case CA_MATCH:
+        return 'm';
+    default:
+        return '?';
     }
 }
 
 struct LaRow {
-    std::string text;   // the cells' bytes, up to the ending NUL
-    std::string attrs;  // one letter per cell
-    long columns = 0;   // columns used, margin included
-    int more = 0;       // what the byte that filled the row returned
-    size_t start = 0;   // index in the line of the row's first byte
+    std::string text;  // the cells' bytes, up to the ending NUL
+    std::string attrs; // one letter per cell
+    long columns = 0;  // columns used, margin included
+    int more = 0;      // what the byte that filled the row returned
+    size_t start = 0;  // index in the line of the row's first byte
 };
 
 inline LaRow la_read_row() {
@@ -84,7 +92,7 @@ inline LaRow la_read_row() {
 // fit, then finishes the row.
 inline LaRow la_assemble(const std::string& bytes) {
     la_begin_line();
-    la_put_margin(1, 0);  // line 1, unmarked
+    la_put_margin(1, 0); // line 1, unmarked
     int more = 0;
     for (size_t i = 0; i < bytes.size() && more == 0; ++i)
         more = la_append_byte(static_cast<unsigned char>(bytes[i]), 0);
@@ -100,7 +108,7 @@ inline LaRow la_assemble(const std::string& bytes) {
 // bytes.size() when the row ends the line.
 inline LaRow la_assemble_at(const std::string& bytes, size_t start, size_t* next) {
     la_begin_line();
-    la_put_margin(1, 0);  // line 1, unmarked
+    la_put_margin(1, 0); // line 1, unmarked
     size_t i = 0;
     while (i < start) {
         int n = la_append_byte(static_cast<unsigned char>(bytes[i]), 0);
@@ -142,7 +150,7 @@ inline std::vector<LaRow> la_fold(const std::string& bytes) {
     do {
         size_t next = 0;
         rows.push_back(la_assemble_at(bytes, start, &next));
-        if (next <= start) break;  // no progress: a fault the tests report
+        if (next <= start) break; // no progress: a fault the tests report
         start = next;
     } while (start < bytes.size());
     return rows;

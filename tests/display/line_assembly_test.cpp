@@ -19,9 +19,9 @@ struct RowCase {
     const char* name;
     LaSettings settings;
     std::string input;
-    std::string text;   // cells, newline cell included
-    std::string attrs;  // one letter per cell
-    int more;           // what the byte that filled the row returned
+    std::string text;  // cells, newline cell included
+    std::string attrs; // one letter per cell
+    int more;          // what the byte that filled the row returned
 };
 
 void check_rows(const std::vector<RowCase>& cases) {
@@ -48,7 +48,7 @@ LaSettings width(int w, const char* charset = "ascii") {
     return s;
 }
 
-}  // namespace
+} // namespace
 
 TEST(LineAssembly, Overstrike) {
     LaSettings u = LaSettings{};
@@ -68,11 +68,15 @@ TEST(LineAssembly, Overstrike) {
         {"backspace after a representation", {}, "\x01\ba", "^A^Ha\n", "xxxx..", 0},
         {"-u sends the backspace", u, "a\bb", "a\bb\n", "....", 0},
         {"-U shows every backspace", U, "a\bb", "a^Hb\n", ".xx..", 0},
-        {"wide character made bold", utf8(), "\xe4\xb8\x80\b\xe4\xb8\x80", "\xe4\xb8\x80\n", "bbb.", 0},
+        {"wide character made bold", utf8(), "\xe4\xb8\x80\b\xe4\xb8\x80", "\xe4\xb8\x80\n", "bbb.",
+         0},
         {"accent joins the bold letter", utf8(), "e\be\xcc\x81", "e\xcc\x81\n", "bbb.", 0},
         {"accent after the overstrike ends", utf8(), "e\bex\xcc\x81", "ex\xcc\x81\n", "b....", 0},
         {"backspace removes the accent with its letter", utf8(), "e\xcc\x81\be", "e\n", "b.", 0},
-        {"printable form after a backspace", utf8(), "a\b\xff" "b", "<FF>b\n", "xxxx..", 0},
+        {"printable form after a backspace", utf8(),
+         "a\b\xff"
+         "b",
+         "<FF>b\n", "xxxx..", 0},
     });
 }
 
@@ -84,7 +88,7 @@ TEST(LineAssembly, OverstrikeRecordsColumns) {
     LaSettings u = utf8();
     u.special = 1;
     la_setup(u);
-    EXPECT_EQ(la_assemble("\xe4\xb8\x80\b").columns, 0);  // back over both columns
+    EXPECT_EQ(la_assemble("\xe4\xb8\x80\b").columns, 0); // back over both columns
 }
 
 TEST(LineAssembly, Tabs) {
@@ -95,12 +99,14 @@ TEST(LineAssembly, Tabs) {
     check_rows({
         {"tab at column 5", {}, "12345\tx", "12345   x\n", "..........", 0},
         {"tab at a stop", {}, "12345678\tx", "12345678        x\n", std::string(18, '.'), 0},
-        {"tab at column 73 of 75", width(75), std::string(73, 'a') + "\t", std::string(73, 'a') + "\n",
-         std::string(74, '.'), 1},
-        {"tab that fills the row exactly", width(16), "12345678\t", "12345678        ", std::string(16, '.'), 0},
+        {"tab at column 73 of 75", width(75), std::string(73, 'a') + "\t",
+         std::string(73, 'a') + "\n", std::string(74, '.'), 1},
+        {"tab that fills the row exactly", width(16), "12345678\t", "12345678        ",
+         std::string(16, '.'), 0},
         {"tab overstrikes a bold letter", {}, "x\bx\b\t", "        \n", "bbbbbbbb.", 0},
         {"-U shows tabs", U, "a\tb", "a^Ib\n", ".xx..", 0},
-        {"columns count from the margin", numbered, "ab\tc", "      1 ab      c\n", std::string(18, '.'), 0},
+        {"columns count from the margin", numbered, "ab\tc", "      1 ab      c\n",
+         std::string(18, '.'), 0},
     });
 }
 
@@ -120,7 +126,8 @@ TEST(LineAssembly, ExplicitTabStops) {
         {"123456789\tx", "123456789     x\n"},
         {std::string(15, 'a') + "\tx", std::string(15, 'a') + "    x\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(la_assemble(c.input).text, c.text) << c.input;
+    for (const Case& c : cases)
+        EXPECT_EQ(la_assemble(c.input).text, c.text) << c.input;
 }
 
 TEST(LineAssembly, ControlAndBinaryCharacters) {
@@ -129,18 +136,34 @@ TEST(LineAssembly, ControlAndBinaryCharacters) {
     LaSettings R;
     R.raw = 2;
     check_rows({
-        {"control", {}, "a\x01" "b", "a^Ab\n", ".xx..", 0},
+        {"control",
+         {},
+         "a\x01"
+         "b",
+         "a^Ab\n",
+         ".xx..",
+         0},
         {"delete", {}, "\x7f", "^?\n", "xx.", 0},
         {"escape", {}, "\x1b", "ESC\n", "xxx.", 0},
         {"high byte in ascii", {}, "\xe9", "<E9>\n", "xxxx.", 0},
         {"high byte in latin1", width(80, "latin1"), "\xe9\x85", "\xe9<85>\n", ".xxxx.", 0},
-        {"-r sends controls", r, "a\x01" "b", "a\x01" "b\n", "....", 0},
+        {"-r sends controls", r,
+         "a\x01"
+         "b",
+         "a\x01"
+         "b\n",
+         "....", 0},
         {"-R shows controls other than ESC", R, "\x01", "^A" + RESET + "\n", "xxaaa.", 0},
         {"representation fits exactly", width(10), "12345678\x01", "12345678^A", "........xx", 0},
-        {"representation is never split", width(10), "123456789\x01", "123456789\n", "..........", 1},
-        {"unprintable code point", utf8(), "a\xe2\x80\x8b" "b", "a<U+200B>b\n", ".xxxxxxxx..", 0},
+        {"representation is never split", width(10), "123456789\x01", "123456789\n", "..........",
+         1},
+        {"unprintable code point", utf8(),
+         "a\xe2\x80\x8b"
+         "b",
+         "a<U+200B>b\n", ".xxxxxxxx..", 0},
         {"C1 control in UTF-8", utf8(), "\xc2\x85", "<U+0085>\n", "xxxxxxxx.", 0},
-        {"code point too wide for the row", width(10, "utf-8"), "abc\xe2\x80\x8b", "abc\n", "....", 3},
+        {"code point too wide for the row", width(10, "utf-8"), "abc\xe2\x80\x8b", "abc\n", "....",
+         3},
     });
 }
 
@@ -153,7 +176,8 @@ TEST(LineAssembly, EscapeSequences) {
         {"kept", R, "\x1b[1mx", "\x1b[1mx" + RESET + "\n", "aaaa.aaa.", 0},
         {"abandoned with the character that breaks it", R, "\x1b[1x", RESET + "\n", "aaa.", 0},
         {"abandoned inside a row", R, "ab\x1b[12;3xcd", "abcd" + RESET + "\n", "....aaa.", 0},
-        {"an ESC breaks an open sequence", R, "a\x1b[1\x1b[2mb", "a[2mb" + RESET + "\n", ".....aaa.", 0},
+        {"an ESC breaks an open sequence", R, "a\x1b[1\x1b[2mb", "a[2mb" + RESET + "\n",
+         ".....aaa.", 0},
         {"a tab breaks an open sequence", R, "a\x1b[1\tb", "ab" + RESET + "\n", "..aaa.", 0},
         {"unfinished at the end of the line", R, "ab\x1b[12", "ab" + RESET + "\n", "..aaa.", 0},
         {"sequences take no column", R10, "\x1b[31m0123456789", "\x1b[31m0123456789" + RESET,
@@ -173,7 +197,7 @@ TEST(LineAssembly, EscapeCharacterSetsComeFromTheEnvironment) {
     EXPECT_TRUE(esc_is_mid('0'));
     EXPECT_FALSE(esc_is_mid('1'));
     LaRow row = la_assemble("\x1b[0Kx\x1b[0m");
-    EXPECT_EQ(row.text, "\x1b[0Kx\n");  // no reset without "m" among the end characters
+    EXPECT_EQ(row.text, "\x1b[0Kx\n"); // no reset without "m" among the end characters
     EXPECT_EQ(row.attrs, "aaaa..");
     unsetenv("JORPANSIENDCHARS");
     unsetenv("JORPANSIMIDCHARS");
@@ -187,27 +211,38 @@ TEST(LineAssembly, EscapeCharacterSetsComeFromTheEnvironment) {
 
 TEST(LineAssembly, Utf8) {
     check_rows({
-        {"incomplete sequence", utf8(), "\xe4\xb8" "a", "<E4><B8>a\n", "xxxxxxxx..", 0},
+        {"incomplete sequence", utf8(),
+         "\xe4\xb8"
+         "a",
+         "<E4><B8>a\n", "xxxxxxxx..", 0},
         {"incomplete at the end of the line", utf8(), "a\xe4", "a<E4>\n", ".xxxx.", 0},
         {"stray continuation byte", utf8(), "\xbf", "<BF>\n", "xxxx.", 0},
         {"bytes that lead nothing", utf8(), "\xfe\xff", "<FE><FF>\n", "xxxxxxxx.", 0},
         {"overlong form", utf8(), "\xc0\x80", "<C0><80>\n", "xxxxxxxx.", 0},
-        {"wide character", utf8(), "\xe4\xb8\x80", "\xe4\xb8\x80\n", "...." , 0},
+        {"wide character", utf8(), "\xe4\xb8\x80", "\xe4\xb8\x80\n", "....", 0},
         {"wide character at the last column", width(10, "utf-8"), "123456789\xe4\xb8\x80",
          "123456789\n", "..........", 3},
-        {"combining accent takes no column", width(2, "utf-8"), "e\xcc\x81" "f", "e\xcc\x81" "f", "....", 0},
-        {"lam and alef take a column each", width(3, "utf-8"), "\xd9\x84\xd8\xa7x", "\xd9\x84\xd8\xa7x", ".....", 0},
+        {"combining accent takes no column", width(2, "utf-8"),
+         "e\xcc\x81"
+         "f",
+         "e\xcc\x81"
+         "f",
+         "....", 0},
+        {"lam and alef take a column each", width(3, "utf-8"), "\xd9\x84\xd8\xa7x",
+         "\xd9\x84\xd8\xa7x", ".....", 0},
         {"surrogate encoded in UTF-8", utf8(), "\xed\xa0\x80", "<U+D800>\n", "xxxxxxxx.", 0},
     });
 }
 
 TEST(LineAssembly, IncompleteSequenceSplitAcrossRows) {
     la_setup(width(11, "utf-8"));
-    LaRow first = la_assemble("abcd\xe4\xb8" "a");
+    LaRow first = la_assemble("abcd\xe4\xb8"
+                              "a");
     EXPECT_EQ(first.text, "abcd<E4>\n");
-    EXPECT_EQ(first.more, 2);  // <B8> and "a" are fed again
+    EXPECT_EQ(first.more, 2); // <B8> and "a" are fed again
 
-    std::vector<LaRow> rows = la_fold("abcd\xe4\xb8" "abcdefghijkl");
+    std::vector<LaRow> rows = la_fold("abcd\xe4\xb8"
+                                      "abcdefghijkl");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].text, "abcd<E4>\n");
     EXPECT_EQ(rows[1].start, 5u);
@@ -219,13 +254,18 @@ TEST(LineAssembly, FoldingKeepsColumnsAndSequences) {
     LaSettings s = width(10);
     s.raw = 2;
     la_setup(s);
-    std::vector<LaRow> rows = la_fold("0123456789\x1b[1m" "abcdefghij\tX");
+    std::vector<LaRow> rows = la_fold("0123456789\x1b[1m"
+                                      "abcdefghij\tX");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].text, "0123456789\x1b[1m" + RESET);
     // The row after the sequence starts with it, so its colour carries on.
-    EXPECT_EQ(rows[1].text, "\x1b[1m" "abcdefghij" + RESET);
+    EXPECT_EQ(rows[1].text, "\x1b[1m"
+                            "abcdefghij" +
+                                RESET);
     // The tab at column 20 of the line moves to column 24.
-    EXPECT_EQ(rows[2].text, "\x1b[1m" "    X" + RESET + "\n");
+    EXPECT_EQ(rows[2].text, "\x1b[1m"
+                            "    X" +
+                                RESET + "\n");
 }
 
 TEST(LineAssembly, CarriageReturns) {
@@ -309,7 +349,9 @@ TEST(LineAssembly, TooSmallScreenCutsInsteadOfStalling) {
         {"ab", {"       1 a", "       1 b"}},
         {"\x01", {"       1 ^"}},
         {"\t", {"       1  "}},
-        {"\xe4\xb8\x80" "a", {"       1  ", "       1 a"}},  // the wide character leaves a space
+        {"\xe4\xb8\x80"
+         "a",
+         {"       1  ", "       1 a"}}, // the wide character leaves a space
         {"\xe2\x80\x8b", {"       1 <"}},
     };
     for (const Case& c : cases) {
@@ -317,7 +359,8 @@ TEST(LineAssembly, TooSmallScreenCutsInsteadOfStalling) {
         la_setup(s);
         std::vector<LaRow> rows = la_fold(c.input);
         ASSERT_EQ(rows.size(), c.rows.size());
-        for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].text, c.rows[i]) << i;
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i].text, c.rows[i]) << i;
     }
     // A margin as wide as the screen leaves nothing to show, and the line
     // is passed over in one row instead of stalling.
@@ -341,7 +384,13 @@ TEST(LineAssembly, HorizontalShift) {
         {"long line", s, "abcdefghijklmnop", "defghijklm", "..........", 1},
         {"short line", s, "abcde", "de\n", "...", 0},
         {"line shorter than the shift", s, "ab", "\n", ".", 0},
-        {"sequences stay", R, "\x1b[1m" "abcdef", "\x1b[1m" "def" + RESET + "\n", "aaaa...aaa.", 0},
+        {"sequences stay", R,
+         "\x1b[1m"
+         "abcdef",
+         "\x1b[1m"
+         "def" +
+             RESET + "\n",
+         "aaaa...aaa.", 0},
         {"tab cut by the shift", s, "a\tb", "     b\n", ".......", 0},
         {"wide character cut in half", wide, "\xe4\xb8\x80x", " x\n", "...", 0},
         {"wide character after the cut", wide2, "a\xe4\xb8\x80x", " x\n", "...", 0},
@@ -355,11 +404,14 @@ TEST(LineAssembly, ShiftAllKeepsMarginAndSequences) {
     s.numbers = 2;
     la_setup(s);
     la_begin_line();
-    la_put_margin(1, 0);  // line 1, unmarked
-    for (char ch : std::string("ab\x1b[1m" "cd\x1b[3")) la_append_byte(static_cast<unsigned char>(ch), 0);
+    la_put_margin(1, 0); // line 1, unmarked
+    for (char ch : std::string("ab\x1b[1m"
+                               "cd\x1b[3"))
+        la_append_byte(static_cast<unsigned char>(ch), 0);
     la_shift_all();
     EXPECT_EQ(la_used_columns(), 8);
-    for (char ch : std::string("1mxy")) la_append_byte(static_cast<unsigned char>(ch), 0);
+    for (char ch : std::string("1mxy"))
+        la_append_byte(static_cast<unsigned char>(ch), 0);
     la_finish_line(1, 1);
     EXPECT_EQ(la_read_row().text, "      1 \x1b[1m\x1b[31mxy" + RESET + "\n");
 }
@@ -375,7 +427,7 @@ TEST(LineAssembly, NullRow) {
     la_setup(s);
     la_mark_no_line();
     EXPECT_EQ(la_read_row().text, "\n");
-    la_assemble("x");  // a new row replaces the null row
+    la_assemble("x"); // a new row replaces the null row
     EXPECT_EQ(la_read_row().text, "x\n");
 }
 
@@ -407,17 +459,18 @@ TEST(LineAssembly, LongInputStaysLinear) {
     la_setup(R);
     const size_t size = 10 * 1024 * 1024;
     la_begin_line();
-    la_put_margin(1, 0);  // line 1, unmarked
+    la_put_margin(1, 0); // line 1, unmarked
     la_append_byte(0x1b, 0);
     la_append_byte('[', 0);
-    for (size_t i = 2; i < size; ++i) ASSERT_EQ(la_append_byte('1', 0), 0);
+    for (size_t i = 2; i < size; ++i)
+        ASSERT_EQ(la_append_byte('1', 0), 0);
     la_finish_line(1, 1);
-    EXPECT_EQ(la_read_row().text, RESET + "\n");  // never finished: dropped
+    EXPECT_EQ(la_read_row().text, RESET + "\n"); // never finished: dropped
 
     // A long coloured line folded row by row, as the backward reader does.
     std::string unit = "\x1b[31mabcdefgh";
     la_begin_line();
-    la_put_margin(1, 0);  // line 1, unmarked
+    la_put_margin(1, 0); // line 1, unmarked
     size_t rows = 0;
     for (size_t i = 0; i < size;) {
         unsigned char ch = static_cast<unsigned char>(unit[i % unit.size()]);
@@ -430,7 +483,8 @@ TEST(LineAssembly, LongInputStaysLinear) {
         }
     }
     size_t letters = 0;
-    for (size_t i = 0; i < size; ++i) letters += i % unit.size() >= 5;  // after "\x1b[31m"
+    for (size_t i = 0; i < size; ++i)
+        letters += i % unit.size() >= 5; // after "\x1b[31m"
     EXPECT_EQ(rows, (letters - 1) / 80);
 }
 
@@ -457,7 +511,7 @@ std::vector<LaRow> la_fold_walking(const std::string& bytes) {
     std::vector<LaRow> rows;
     for (size_t k = 0;; ++k) {
         la_begin_line();
-        la_put_margin(1, 0);  // line 1, unmarked
+        la_put_margin(1, 0); // line 1, unmarked
         size_t start = 0;
         bool ended = false;
         for (size_t fold = 0; fold < k && !ended; ++fold) {
@@ -482,7 +536,7 @@ std::vector<LaRow> la_fold_by_carry(const std::string& bytes) {
     std::vector<size_t> starts{0};
     std::vector<LaCarry> carries{LaCarry{}};
     la_begin_line();
-    la_put_margin(1, 0);  // line 1, unmarked
+    la_put_margin(1, 0); // line 1, unmarked
     carries[0] = la_save_carry();
     for (size_t i = 0; i < bytes.size();) {
         int n = la_append_byte(static_cast<unsigned char>(bytes[i]), 0);
@@ -496,7 +550,7 @@ std::vector<LaRow> la_fold_by_carry(const std::string& bytes) {
     std::vector<LaRow> rows;
     for (size_t k = 0; k < starts.size(); ++k) {
         la_begin_line();
-        la_put_margin(1, 0);  // line 1, unmarked
+        la_put_margin(1, 0); // line 1, unmarked
         EXPECT_EQ(la_begin_row_from(carries[k]), 0);
         size_t end = k + 1 < starts.size() ? starts[k + 1] : bytes.size();
         int more = 0;
@@ -510,7 +564,7 @@ std::vector<LaRow> la_fold_by_carry(const std::string& bytes) {
     return rows;
 }
 
-}  // namespace
+} // namespace
 
 // Tab columns, colours running over rows, wide and combining characters
 // and held UTF-8 bytes at a fold, overstrike at a fold, a horizontal shift:
@@ -529,9 +583,12 @@ TEST(LineAssembly, RowFromCarryIsTheRowWalkedFromTheStart) {
     shifted.shift = 5;
     std::string coloured;
     for (int i = 0; i < 40; ++i)
-        coloured += "\x1b[3" + std::to_string(i % 7 + 1) + "mab\tc" + (i % 4 == 0 ? RESET : std::string("d "));
+        coloured += "\x1b[3" + std::to_string(i % 7 + 1) + "mab\tc" +
+                    (i % 4 == 0 ? RESET : std::string("d "));
     std::string wide;
-    for (int i = 0; i < 30; ++i) wide += "x\xe4\xb8\xad" "e\xcc\x81\t\xf0\x9f\x98\x80";
+    for (int i = 0; i < 30; ++i)
+        wide += "x\xe4\xb8\xad"
+                "e\xcc\x81\t\xf0\x9f\x98\x80";
     struct Case {
         const char* name;
         LaSettings settings;
@@ -539,7 +596,8 @@ TEST(LineAssembly, RowFromCarryIsTheRowWalkedFromTheStart) {
     } const cases[] = {
         {"tabs", width(13), "a\tbc\tdef\tg\t\thij\tk\t" + std::string(30, 'x') + "\tend"},
         {"colours over rows", R, coloured},
-        {"sequence open at a fold", R, std::string(19, 'x') + "\x1b[1;3" + std::string(25, 'y') + "\x1b[4mz"},
+        {"sequence open at a fold", R,
+         std::string(19, 'x') + "\x1b[1;3" + std::string(25, 'y') + "\x1b[4mz"},
         {"wide and combining", u8, wide},
         {"margin and wide", J, wide},
         {"overstrike", width(9), "b\bbo\bol\bld\bd _\bu_\bn_\bd_\be_\br a\bab\bbc\bcd\bd"},
@@ -567,11 +625,11 @@ TEST(LineAssembly, CarryNeedsTheSameMargin) {
     LaSettings s = width(20);
     la_setup(s);
     la_begin_line();
-    la_put_margin(1, 0);  // line 1, unmarked
+    la_put_margin(1, 0); // line 1, unmarked
     LaCarry carry = la_save_carry();
     opt_status_column = 1;
     la_begin_line();
-    la_put_margin(1, 0);  // line 1, unmarked
+    la_put_margin(1, 0); // line 1, unmarked
     EXPECT_EQ(la_begin_row_from(carry), 1);
     la_append_byte('x', 0);
     la_finish_line(1, 1);
@@ -590,14 +648,14 @@ TEST(LineAssembly, ShiftAllDropsSequencesThatNoLongerMatter) {
         {"\x1b[1m\x1b[31mab\x1b[m\x1b[32mcd\x1b[32mef\x1b[4m", RESET + "\x1b[32m\x1b[4m"},
         {"\x1b[1mx\x1b[31my\x1b[1mz", "\x1b[31m\x1b[1m"},
         {"\x1b[1mx\x1b[0;33my", "\x1b[0;33m"},
-        {"\x1b[1mx\x1b[33my\x1b[", "\x1b[1m\x1b[33m\x1b["},  // the open one stays
-        {"\x1b[1mx\x1b[1;4my", "\x1b[1m\x1b[1;4m"},        // not the same sequence
+        {"\x1b[1mx\x1b[33my\x1b[", "\x1b[1m\x1b[33m\x1b["}, // the open one stays
+        {"\x1b[1mx\x1b[1;4my", "\x1b[1m\x1b[1;4m"},         // not the same sequence
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         la_setup(R);
         la_begin_line();
-        la_put_margin(1, 0);  // line 1, unmarked
+        la_put_margin(1, 0); // line 1, unmarked
         for (size_t i = 0; i < c.input.size(); ++i)
             la_append_byte(static_cast<unsigned char>(c.input[i]), 0);
         la_shift_all();

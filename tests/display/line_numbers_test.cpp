@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "terminal/keyboard.h"
 #include "display/line_numbers.h"
 #include "display/position_table.h"
 #include "display/scroll.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "settings/option_table.h"
+#include "support/modules.h"
 #include "support/run_jorp.h"
 #include "terminal/console.h"
-#include "support/modules.h"
+#include "terminal/keyboard.h"
 #include "terminal/repaint.h"
 
 namespace {
@@ -44,7 +44,8 @@ std::string mixed_lines(int count) {
 // The reference answer: 1 + newlines before pos.
 LineNo line_of(const std::string& text, FilePos pos) {
     LineNo n = 1;
-    for (FilePos i = 0; i < pos; i++) n += text[static_cast<size_t>(i)] == '\n';
+    for (FilePos i = 0; i < pos; i++)
+        n += text[static_cast<size_t>(i)] == '\n';
     return n;
 }
 
@@ -56,7 +57,7 @@ std::vector<FilePos> line_starts(const std::string& text) {
 }
 
 class LineNumbersTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset_modules();
         repaint_done();
@@ -84,7 +85,7 @@ protected:
     FILE* pipe_ = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(LineNumbersTest, FindGivesTheLineHoldingAnyPosition) {
     std::string text = mixed_lines(400);
@@ -94,8 +95,10 @@ TEST_F(LineNumbersTest, FindGivesTheLineHoldingAnyPosition) {
     // on either side, forward and backward.
     std::vector<FilePos> positions;
     std::mt19937 random(3);
-    for (int i = 0; i < 300; i++) positions.push_back(static_cast<FilePos>(random() % (length + 1)));
-    for (FilePos p : line_starts(text)) positions.push_back(p);
+    for (int i = 0; i < 300; i++)
+        positions.push_back(static_cast<FilePos>(random() % (length + 1)));
+    for (FilePos p : line_starts(text))
+        positions.push_back(p);
     std::shuffle(positions.begin(), positions.end(), random);
     for (FilePos p : positions) {
         SCOPED_TRACE(p);
@@ -115,12 +118,12 @@ TEST_F(LineNumbersTest, FindInsideAShortFile) {
         LineNo line;
     };
     const Case cases[] = {
-        {"a\nbb\nccc\nd\ne\nf\nseventh line\n", 21, 7},  // the middle of line 7
-        {"a\nbb\nccc\nd\ne\nf\nseventh line\n", 15, 7},  // its first byte
-        {"a\nbb\nccc\nd\ne\nf\nseventh line\n", 14, 6},  // the newline before it
-        {"a\nbb\nccc\nd\ne\nf\nseventh line\n", 28, 8},  // the end, after a newline
-        {"a\nbb\nccc\nd\ne\nf\nseventh line\n", 29, 0},  // past the end
-        {"a\nb", 3, 3},                                   // the end of an unfinished line
+        {"a\nbb\nccc\nd\ne\nf\nseventh line\n", 21, 7}, // the middle of line 7
+        {"a\nbb\nccc\nd\ne\nf\nseventh line\n", 15, 7}, // its first byte
+        {"a\nbb\nccc\nd\ne\nf\nseventh line\n", 14, 6}, // the newline before it
+        {"a\nbb\nccc\nd\ne\nf\nseventh line\n", 28, 8}, // the end, after a newline
+        {"a\nbb\nccc\nd\ne\nf\nseventh line\n", 29, 0}, // past the end
+        {"a\nb", 3, 3},                                 // the end of an unfinished line
         {"a\nb", 2, 2},
         {"\n\n\n", 2, 3},
     };
@@ -142,11 +145,14 @@ TEST_F(LineNumbersTest, FindPosGivesEveryLineStart) {
         attach_file(text);
         std::vector<FilePos> starts = line_starts(text);
         std::vector<LineNo> order;
-        for (size_t i = 0; i < starts.size(); i++) order.push_back(static_cast<LineNo>(i + 1));
+        for (size_t i = 0; i < starts.size(); i++)
+            order.push_back(static_cast<LineNo>(i + 1));
         std::shuffle(order.begin(), order.end(), std::mt19937(5));
-        for (LineNo line : order) ASSERT_EQ(ln_find_pos(line), starts[static_cast<size_t>(line - 1)]) << line;
+        for (LineNo line : order)
+            ASSERT_EQ(ln_find_pos(line), starts[static_cast<size_t>(line - 1)]) << line;
         LineNo last = static_cast<LineNo>(starts.size());
-        EXPECT_EQ(ln_find_pos(last + 1), static_cast<FilePos>(text.size())) << "just after the last line";
+        EXPECT_EQ(ln_find_pos(last + 1), static_cast<FilePos>(text.size()))
+            << "just after the last line";
         EXPECT_EQ(ln_find_pos(last + 2), NO_POS);
         EXPECT_EQ(ln_find_pos(1), 0);
         EXPECT_EQ(ln_find_pos(-4), 0);
@@ -164,7 +170,8 @@ TEST_F(LineNumbersTest, FindPosWorksWithLineNumbersOff) {
 // input counts backward from it, and ten lines on counts forward from it.
 TEST_F(LineNumbersTest, CountsFromTheNearerCachedPoint) {
     std::string text;
-    for (int i = 1; i <= 20000; i++) text += "line " + std::to_string(i) + "\n";
+    for (int i = 1; i <= 20000; i++)
+        text += "line " + std::to_string(i) + "\n";
     attach_pipe(text);
     std::vector<FilePos> starts = line_starts(text);
     FilePos far = starts[15000 - 1];
@@ -179,7 +186,8 @@ TEST_F(LineNumbersTest, CountsFromTheNearerCachedPoint) {
 
 TEST_F(LineNumbersTest, CacheDropsTheMostCrowdedPointNeverTheStart) {
     // 199 points: a crowded pair near 50000, the rest 1000 apart.
-    for (LineNo i = 1; i <= 197; i++) ln_cache_add(i + 1, i * 1000);
+    for (LineNo i = 1; i <= 197; i++)
+        ln_cache_add(i + 1, i * 1000);
     ln_cache_add(500, 50010);
     ln_cache_add(501, 50020);
     ASSERT_EQ(ln_cache_points().size(), 200u);
@@ -191,26 +199,30 @@ TEST_F(LineNumbersTest, CacheDropsTheMostCrowdedPointNeverTheStart) {
     ASSERT_EQ(points.size(), 200u);
     EXPECT_EQ(points[0].pos, 0);
     EXPECT_EQ(points[0].line, 1);
-    for (const LnPoint& p : points) EXPECT_NE(p.pos, 50010);
+    for (const LnPoint& p : points)
+        EXPECT_NE(p.pos, 50010);
     bool kept_new = false;
-    for (const LnPoint& p : points) kept_new |= p.pos == 150500;
+    for (const LnPoint& p : points)
+        kept_new |= p.pos == 150500;
     EXPECT_TRUE(kept_new);
 
     // Points crowding the start: the start is never dropped, and neither is
     // the last point.
-    for (LineNo i = 1; i <= 50; i++) ln_cache_add(10000 + i, i);
+    for (LineNo i = 1; i <= 50; i++)
+        ln_cache_add(10000 + i, i);
     points = ln_cache_points();
     EXPECT_EQ(points.size(), 200u);
     EXPECT_EQ(points[0].pos, 0);
     EXPECT_EQ(points.back().pos, 197000);
-    for (size_t i = 1; i < points.size(); i++) EXPECT_LT(points[i - 1].pos, points[i].pos);
+    for (size_t i = 1; i < points.size(); i++)
+        EXPECT_LT(points[i - 1].pos, points[i].pos);
 }
 
 TEST_F(LineNumbersTest, CacheIgnoresPointsItAlreadyHas) {
     ln_cache_add(5, 40);
     ln_cache_add(5, 40);
     EXPECT_EQ(ln_cache_points().size(), 2u);
-    ln_cache_add(5, 80);  // line 5 is known before 80
+    ln_cache_add(5, 80); // line 5 is known before 80
     EXPECT_EQ(ln_cache_points().size(), 2u);
     ln_cache_add(6, 50);
     EXPECT_EQ(ln_cache_points().size(), 3u);
@@ -244,24 +256,23 @@ TEST_F(LineNumbersTest, InterruptTurnsLineNumbersOff) {
 }
 
 TEST_F(LineNumbersTest, LineOfARow) {
-    std::string text = "one\ntwo\nthree\nfour\n";  // starts 0 4 8 14, length 19
+    std::string text = "one\ntwo\nthree\nfour\n"; // starts 0 4 8 14, length 19
     attach_file(text);
-    screen_height = 6;  // text rows 0..4, entry 5 after the bottom
+    screen_height = 6; // text rows 0..4, entry 5 after the bottom
     pt_resize();
     EXPECT_EQ(ln_of_row(ROW_TOP), 4) << "an empty screen gives the last line";
-    for (FilePos p : {FilePos{NO_POS}, FilePos{4}, FilePos{8}, FilePos{NO_POS}, FilePos{19}, FilePos{NO_POS}})
+    for (FilePos p :
+         {FilePos{NO_POS}, FilePos{4}, FilePos{8}, FilePos{NO_POS}, FilePos{19}, FilePos{NO_POS}})
         pt_push_bottom(p);
     struct Case {
         int row;
         LineNo line;
     };
     const Case cases[] = {
-        {ROW_TOP, 2},           // an empty row takes the next set one
-        {1, 2},
-        {2, 3},
-        {3, 4},                 // the end of the input: the last line
-        {ROW_BOTTOM, 4},
-        {ROW_AFTER_BOTTOM, 4},  // empty, named by selector
+        {ROW_TOP, 2}, // an empty row takes the next set one
+        {1, 2},          {2, 3},
+        {3, 4},                                 // the end of the input: the last line
+        {ROW_BOTTOM, 4}, {ROW_AFTER_BOTTOM, 4}, // empty, named by selector
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);

@@ -4,8 +4,8 @@
 // it from its start makes; hostile input stays within the screen, within
 // memory and within work linear in its length; the raw-line readers and
 // the unread mark.
-#include "display/line_reader.h"
 #include "display/display_hooks.h"
+#include "display/line_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -17,33 +17,34 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_loop.h"
-#include "terminal/keyboard.h"
+#include "assemble.h"
 #include "base/os_services.h"
 #include "base/process.h"
-#include "text/charset.h"
+#include "commands/command_loop.h"
 #include "display/line_assembly.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
-#include "settings/option_table.h"
 #include "search/search.h"
-#include "assemble.h"
+#include "settings/option_table.h"
+#include "support/modules.h"
 #include "support/run_jorp.h"
 #include "terminal/console.h"
+#include "terminal/keyboard.h"
 #include "terminal/output.h"
-#include "support/modules.h"
+#include "text/charset.h"
 
 namespace {
 
 struct Row {
     FilePos start;
-    std::string text;   // the row's bytes, newline cell left out
-    std::string attrs;  // one attribute byte per text byte
+    std::string text;  // the row's bytes, newline cell left out
+    std::string attrs; // one attribute byte per text byte
 };
 
 std::string show(const std::vector<Row>& rows) {
     std::string s;
-    for (const Row& r : rows) s += std::to_string(r.start) + ": " + r.text + "\n";
+    for (const Row& r : rows)
+        s += std::to_string(r.start) + ": " + r.text + "\n";
     return s;
 }
 
@@ -66,7 +67,8 @@ long columns_of(const Row& row) {
     const auto* p = reinterpret_cast<const unsigned char*>(row.text.data());
     const unsigned char* end = p + row.text.size();
     while (p < end) {
-        size_t at = static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(row.text.data()));
+        size_t at =
+            static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(row.text.data()));
         if (static_cast<CharAttr>(row.attrs[at]) & CA_ANSI) {
             p++;
             continue;
@@ -81,7 +83,7 @@ long columns_of(const Row& row) {
 }
 
 class LineReaderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset_modules();
         screen_width = 80;
@@ -129,7 +131,8 @@ protected:
     }
 
     void expect_within_screen(const std::vector<Row>& rows) {
-        for (const Row& r : rows) EXPECT_LE(columns_of(r), screen_width) << "row at " << r.start;
+        for (const Row& r : rows)
+            EXPECT_LE(columns_of(r), screen_width) << "row at " << r.start;
     }
 
     TempDir dir;
@@ -142,7 +145,8 @@ protected:
 
 std::string repeat(const std::string& unit, size_t n) {
     std::string s;
-    while (s.size() < n) s += unit;
+    while (s.size() < n)
+        s += unit;
     s.resize(n);
     return s;
 }
@@ -150,19 +154,34 @@ std::string repeat(const std::string& unit, size_t n) {
 std::string random_bytes(size_t n, unsigned seed) {
     std::mt19937 gen(seed);
     std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(gen() & 0xff);
+    for (char& c : s)
+        c = static_cast<char>(gen() & 0xff);
     return s;
 }
 
 // Lines of every awkward length and content, joined by eol.
 std::string mixed_lines(const std::string& eol) {
-    const std::vector<std::string> lines = {
-        "", "a", repeat("0123456789", 79), repeat("0123456789", 80), repeat("0123456789", 81),
-        repeat("abcdefghij", 250), "", "", "", "tab\tin\tthe\tmiddle", repeat("x\t", 200),
-        "bold b\bbo\bol\bld\bd and _\bu_\bn_\bd_\be_\br", "ctrl \x01\x02\x7f end", "\x1b[1mansi\x1b[m",
-        "", repeat("wrap ", 400), "lone\rcr", "last"};
+    const std::vector<std::string> lines = {"",
+                                            "a",
+                                            repeat("0123456789", 79),
+                                            repeat("0123456789", 80),
+                                            repeat("0123456789", 81),
+                                            repeat("abcdefghij", 250),
+                                            "",
+                                            "",
+                                            "",
+                                            "tab\tin\tthe\tmiddle",
+                                            repeat("x\t", 200),
+                                            "bold b\bbo\bol\bld\bd and _\bu_\bn_\bd_\be_\br",
+                                            "ctrl \x01\x02\x7f end",
+                                            "\x1b[1mansi\x1b[m",
+                                            "",
+                                            repeat("wrap ", 400),
+                                            "lone\rcr",
+                                            "last"};
     std::string s;
-    for (const std::string& l : lines) s += l + eol;
+    for (const std::string& l : lines)
+        s += l + eol;
     return s;
 }
 
@@ -173,9 +192,9 @@ constexpr FilePos LR_PIECE_SIZE = 16384;
 
 std::string long_lines() {
     std::string s = repeat("long line ", 2 * LR_PIECE_SIZE + 777) + "\n";
-    s += repeat("y", static_cast<size_t>(3 * LR_PIECE_SIZE) - s.size()) + "\n";  // newline at 3P
-    s += repeat("z", static_cast<size_t>(4 * LR_PIECE_SIZE) - s.size()) + "\r\n";  // CR at 4P
-    s += repeat("w\t", static_cast<size_t>(5 * LR_PIECE_SIZE) - s.size() + 1);      // ends at 5P + 1
+    s += repeat("y", static_cast<size_t>(3 * LR_PIECE_SIZE) - s.size()) + "\n";   // newline at 3P
+    s += repeat("z", static_cast<size_t>(4 * LR_PIECE_SIZE) - s.size()) + "\r\n"; // CR at 4P
+    s += repeat("w\t", static_cast<size_t>(5 * LR_PIECE_SIZE) - s.size() + 1);    // ends at 5P + 1
     return s;
 }
 
@@ -184,23 +203,20 @@ struct Setting {
     int width;
     int chop;
     int shift;
-    int raw;     // --raw-control-chars
-    int status;  // --status-column
+    int raw;    // --raw-control-chars
+    int status; // --status-column
 };
 
 const Setting SETTINGS[] = {
-    {"fold", 80, 0, 0, 0, 0},
-    {"fold narrow -J", 10, 0, 0, 0, 1},
-    {"chop", 80, 1, 0, 0, 0},
-    {"shifted", 80, 0, 7, 0, 0},
-    {"fold -R", 80, 0, 0, 2, 0},
+    {"fold", 80, 0, 0, 0, 0},    {"fold narrow -J", 10, 0, 0, 0, 1}, {"chop", 80, 1, 0, 0, 0},
+    {"shifted", 80, 0, 7, 0, 0}, {"fold -R", 80, 0, 0, 2, 0},
 };
 
 struct Fixture {
     const char* name;
     const char* charset;
     std::string bytes;
-    bool long_lines = false;  // lines of many kilobytes: too slow for narrow rows
+    bool long_lines = false; // lines of many kilobytes: too slow for narrow rows
 };
 
 std::vector<Fixture> fixtures() {
@@ -214,7 +230,8 @@ std::vector<Fixture> fixtures() {
         {"random", "ascii", random_bytes(60000, 1)},
         {"utf-8 text", "utf-8",
          repeat("\xe4\xb8\xad\xe6\x96\x87 e\xcc\x81 ", 700) + "\n\xf0\x9f\x98\x80 wide\n" +
-             repeat("\xe4\xb8\xad", 79) + "\n\xe4\xb8" + "a\xbf\xff\n" + repeat("q", 78) + "\xe4\xb8"},
+             repeat("\xe4\xb8\xad", 79) + "\n\xe4\xb8" + "a\xbf\xff\n" + repeat("q", 78) +
+             "\xe4\xb8"},
         {"utf-8 random", "utf-8", random_bytes(60000, 2)},
     };
 }
@@ -261,7 +278,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, AgreementTest, ::testing::Range<size_t>(0, fi
 TEST_F(LineReaderTest, SqueezedRowsAgreeInBothDirections) {
     opt_squeeze_blank_lines = 1;
     const std::string texts[] = {
-        mixed_lines("\n"), mixed_lines("\r\n"), "\n\n\nstarts blank\n\n\nends blank\n\n\n",
+        mixed_lines("\n"),
+        mixed_lines("\r\n"),
+        "\n\n\nstarts blank\n\n\nends blank\n\n\n",
         "a\n\n\r\n\n" + repeat("b", 200) + "\n\n\n\n\rprogress\r\n",
     };
     for (const std::string& text : texts) {
@@ -275,8 +294,10 @@ TEST_F(LineReaderTest, SqueezedRowsAgreeInBothDirections) {
             EXPECT_EQ(forward[i].text, backward[i].text);
             FilePos lo = std::min(forward[i].start, backward[i].start);
             FilePos hi = std::max(forward[i].start, backward[i].start);
-            std::string between = text.substr(static_cast<size_t>(lo), static_cast<size_t>(hi - lo));
-            EXPECT_EQ(between.find_first_not_of("\r\n"), std::string::npos) << "rows at " << lo << ", " << hi;
+            std::string between =
+                text.substr(static_cast<size_t>(lo), static_cast<size_t>(hi - lo));
+            EXPECT_EQ(between.find_first_not_of("\r\n"), std::string::npos)
+                << "rows at " << lo << ", " << hi;
         }
     }
 }
@@ -405,7 +426,7 @@ TEST_F(LineReaderTest, LongLineRowsAreTheRowsOfTheWholeLine) {
         ASSERT_EQ(forward[i].text, expected[i].text);
         ASSERT_EQ(forward[i].attrs, expected[i].attrs);
         if (i + 1 < forward.size()) {
-            EXPECT_GT(forward[i].columns, 80 - 8);  // short only by a tab that did not fit
+            EXPECT_GT(forward[i].columns, 80 - 8); // short only by a tab that did not fit
         }
     }
     FilePos pos = size;
@@ -435,7 +456,7 @@ TEST_F(LineReaderTest, KeptRowsGoWhenTheLayoutChanges) {
 // Hostile input: bounded width, memory and work
 
 class HostileInputTest : public LineReaderTest {
-protected:
+  protected:
     // Reads n rows forward from pos and n backward from back_from; each row
     // must stay on the screen, the row arrays within memory (small unless
     // one row holds much of the input), and the work within a few times the
@@ -454,7 +475,8 @@ protected:
             expect_within_screen({current_row(start)});
             back_from = start;
         }
-        EXPECT_LE(lr_bytes_examined() - before, 4 * static_cast<uint64_t>(size) + 1024 * static_cast<uint64_t>(n));
+        EXPECT_LE(lr_bytes_examined() - before,
+                  4 * static_cast<uint64_t>(size) + 1024 * static_cast<uint64_t>(n));
         EXPECT_LT(la_capacity(), memory);
     }
 };
@@ -472,14 +494,15 @@ TEST_F(HostileInputTest, TenMegabyteLineWithoutNewline) {
     EXPECT_EQ(end, size);
     EXPECT_LE(lr_bytes_examined() - before, 2 * TEN_MB);
     expect_within_screen(forward);
-    lr_init();  // forward reading kept the rows; backward must find them itself
+    lr_init(); // forward reading kept the rows; backward must find them itself
     before = lr_bytes_examined();
     std::vector<Row> backward = read_backward(size);
     EXPECT_LE(lr_bytes_examined() - before, 5 * TEN_MB);
     ASSERT_EQ(forward.size(), backward.size());
-    for (size_t i = 0; i < forward.size(); i += 997) EXPECT_EQ(forward[i].text, backward[i].text) << i;
+    for (size_t i = 0; i < forward.size(); i += 997)
+        EXPECT_EQ(forward[i].text, backward[i].text) << i;
     EXPECT_LT(la_capacity(), 65536u);
-    read_bounded(size / 2 + 3, size / 2 + 3, 30);  // not a row start: a jump into the line
+    read_bounded(size / 2 + 3, size / 2 + 3, 30); // not a row start: a jump into the line
 }
 
 TEST_F(HostileInputTest, TenMegabyteLineChoppedIsReadOncePerRow) {
@@ -547,7 +570,8 @@ TEST_F(LineReaderTest, ForwardRawLines) {
         FilePos next;
         std::string text;
     } const cases[] = {
-        {0, 7, "first\r"}, {7, 8, ""}, {8, 13, "third"}, {10, 13, "ird"}, {13, NO_POS, ""}, {NO_POS, NO_POS, ""},
+        {0, 7, "first\r"}, {7, 8, ""},       {8, 13, "third"},
+        {10, 13, "ird"},   {13, NO_POS, ""}, {NO_POS, NO_POS, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pos);
@@ -578,10 +602,10 @@ TEST_F(LineReaderTest, BackwardRawLines) {
         FilePos start;
         std::string text;
     } const cases[] = {
-        {13, 8, "third"},    // the end of the input ends the line too
-        {8, 7, ""},          // an empty line
-        {7, 0, "first\r"},   // the CR of CR LF stays, as forward
-        {3, 0, "fir"},       // from inside a line
+        {13, 8, "third"},  // the end of the input ends the line too
+        {8, 7, ""},        // an empty line
+        {7, 0, "first\r"}, // the CR of CR LF stays, as forward
+        {3, 0, "fir"},     // from inside a line
         {0, NO_POS, ""},
     };
     for (const Case& c : cases) {
@@ -635,7 +659,8 @@ TEST_F(LineReaderTest, MatchesFromSearchColourTheirCharacters) {
     display_set_hooks(DisplayHooks{});
     ASSERT_EQ(row.text, "hello wo\xc3\xa4rld");
     std::string marked;
-    for (char a : row.attrs) marked += (static_cast<CharAttr>(a) & CA_MATCH) ? 'm' : '.';
+    for (char a : row.attrs)
+        marked += (static_cast<CharAttr>(a) & CA_MATCH) ? 'm' : '.';
     EXPECT_EQ(marked, "......mmmm...");
 }
 
@@ -655,4 +680,4 @@ TEST_F(LineReaderTest, StatusColumnMarksTheUnreadLine) {
     }
 }
 
-}  // namespace
+} // namespace

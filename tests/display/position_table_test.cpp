@@ -13,15 +13,16 @@ void fill_screen(int rows) {
     screen_height = 25;
     pt_init();
     pt_resize();
-    for (int i = 0; i < 25; i++) pt_push_bottom(i < rows ? (i + 1) * 100 : NO_POS);
+    for (int i = 0; i < 25; i++)
+        pt_push_bottom(i < rows ? (i + 1) * 100 : NO_POS);
 }
 
 TEST(PositionTable, SelectorsReadTheirEntries) {
     fill_screen(25);
     EXPECT_EQ(pt_get(ROW_TOP), 100);
-    EXPECT_EQ(pt_get(ROW_BOTTOM), 2400);        // entry 23
-    EXPECT_EQ(pt_get(ROW_AFTER_BOTTOM), 2500);  // entry 24
-    EXPECT_EQ(pt_get(ROW_MIDDLE), 1300);        // entry 12
+    EXPECT_EQ(pt_get(ROW_BOTTOM), 2400);       // entry 23
+    EXPECT_EQ(pt_get(ROW_AFTER_BOTTOM), 2500); // entry 24
+    EXPECT_EQ(pt_get(ROW_MIDDLE), 1300);       // entry 12
     EXPECT_EQ(pt_get(5), 600);
     EXPECT_EQ(pt_get(25), NO_POS);
     EXPECT_EQ(pt_get(-4), NO_POS);
@@ -30,7 +31,7 @@ TEST(PositionTable, SelectorsReadTheirEntries) {
 TEST(PositionTable, FreshTableIsEmptyAndClearEmptiesIt) {
     screen_height = 25;
     pt_init();
-    EXPECT_TRUE(pt_all_empty());  // nothing allocated yet
+    EXPECT_TRUE(pt_all_empty()); // nothing allocated yet
     EXPECT_EQ(pt_get(ROW_TOP), NO_POS);
     pt_resize();
     EXPECT_TRUE(pt_all_empty());
@@ -46,9 +47,9 @@ TEST(PositionTable, PushesLoseTheEntryAtTheOtherEnd) {
     pt_push_top(50);
     EXPECT_EQ(pt_get(ROW_TOP), 50);
     EXPECT_EQ(pt_get(1), 100);
-    EXPECT_EQ(pt_get(ROW_AFTER_BOTTOM), 2400);  // 2500 was pushed out
+    EXPECT_EQ(pt_get(ROW_AFTER_BOTTOM), 2400); // 2500 was pushed out
     pt_push_bottom(2500);
-    EXPECT_EQ(pt_get(ROW_TOP), 100);  // 50 was pushed out
+    EXPECT_EQ(pt_get(ROW_TOP), 100); // 50 was pushed out
     EXPECT_EQ(pt_get(ROW_AFTER_BOTTOM), 2500);
 }
 
@@ -60,11 +61,10 @@ TEST(PositionTable, RowOfPosition) {
         FilePos pos;
         int row;
     } const cases[] = {
-        {99, -1},   // before the top row
-        {100, 0},   {199, 0}, {200, 1},
-        {1099, 9},  // inside the last line
-        {1100, -1}, // the end of the input is no text row
-        {5000, -1}, // past the end
+        {99, -1},                                  // before the top row
+        {100, 0},   {199, 0}, {200, 1}, {1099, 9}, // inside the last line
+        {1100, -1},                                // the end of the input is no text row
+        {5000, -1},                                // past the end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pos);
@@ -91,7 +91,7 @@ TEST(PositionTable, AnchorSkipsBlankRowsAtTheTop) {
     fill_screen(25);
     pt_push_top(NO_POS);
     pt_push_top(NO_POS);
-    pt_push_top(NO_POS);  // a jump near the start left three tilde rows
+    pt_push_top(NO_POS); // a jump near the start left three tilde rows
     ScreenAnchor a;
     pt_anchor(&a);
     EXPECT_EQ(a.pos, 100);
@@ -116,7 +116,7 @@ TEST(PositionTable, RowIndexOfScreenRows) {
         int row;
         int index;
     } const cases[] = {
-        {1, 0}, {0, 0}, {10, 9}, {24, 23}, {25, 23}, {1000, 23},
+        {1, 0},   {0, 0},   {10, 9},  {24, 23}, {25, 23},   {1000, 23},
         {-1, 23}, {-2, 22}, {-24, 0}, {-25, 0}, {-1000, 0},
     };
     for (const Case& c : cases) {
@@ -125,4 +125,4 @@ TEST(PositionTable, RowIndexOfScreenRows) {
     }
 }
 
-}  // namespace
+} // namespace

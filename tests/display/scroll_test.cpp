@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_loop.h"
-#include "terminal/keyboard.h"
 #include "base/os_services.h"
 #include "base/process.h"
-#include "text/charset.h"
+#include "commands/command_loop.h"
 #include "display/jump.h"
 #include "display/line_assembly.h"
 #include "display/line_numbers.h"
@@ -25,39 +23,44 @@
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "options/option_handlers.h"
-#include "settings/option_table.h"
 #include "search/search.h"
+#include "settings/option_table.h"
 #include "support/captured_fd.h"
-#include "support/run_jorp.h"
 #include "support/emulated_screen.h"
-#include "terminal/console.h"
-#include "terminal/output.h"
 #include "support/modules.h"
+#include "support/run_jorp.h"
+#include "terminal/console.h"
+#include "terminal/keyboard.h"
+#include "terminal/output.h"
 #include "terminal/repaint.h"
+#include "text/charset.h"
 
 namespace {
 
-constexpr int ROWS = 12;  // 11 text rows and the prompt row
+constexpr int ROWS = 12; // 11 text rows and the prompt row
 constexpr int COLS = 80;
 
 std::vector<std::string> lines(int first, int last) {
     std::vector<std::string> out;
-    for (int i = first; i <= last; i++) out.push_back("line " + std::to_string(i));
+    for (int i = first; i <= last; i++)
+        out.push_back("line " + std::to_string(i));
     return out;
 }
 
 size_t count_of(const std::string& text, const std::string& what) {
     size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        n++;
     return n;
 }
 
 class ScrollTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { fresh(); }
     void TearDown() override {
         in_close();
-        while (FileEntry* e = filelist_next(nullptr)) filelist_remove(e);
+        while (FileEntry* e = filelist_next(nullptr))
+            filelist_remove(e);
         screen_.reset();
     }
 
@@ -67,7 +70,8 @@ protected:
         if (screen_ != nullptr) TearDown();
         screen_ = std::make_unique<EmulatedScreen>(ROWS, COLS);
         std::string text;
-        for (const std::string& l : lines(1, 100)) text += l + "\n";
+        for (const std::string& l : lines(1, 100))
+            text += l + "\n";
         open_text(text);
     }
 
@@ -99,7 +103,7 @@ protected:
     std::unique_ptr<EmulatedScreen> screen_;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ScrollTest, FirstScreenNeverSkips) {
     jp_jump_to(0, 1);
@@ -112,11 +116,11 @@ TEST_F(ScrollTest, FirstScreenNeverSkips) {
 TEST_F(ScrollTest, ForwardScrollsOrRepaints) {
     struct Case {
         const char* name;
-        int forw_limit;  // -y
-        int clear;       // -c 1, -C 2
+        int forw_limit; // -y
+        int clear;      // -c 1, -C 2
         int n;
-        bool skipping;   // repainted without -c
-        bool cleared;    // painted from the top
+        bool skipping; // repainted without -c
+        bool cleared;  // painted from the top
     };
     const Case cases[] = {
         {"5 rows scroll", -1, 0, 5, false, false},
@@ -147,7 +151,7 @@ TEST_F(ScrollTest, ForwardScrollsOrRepaints) {
 TEST_F(ScrollTest, BackwardScrollsOrRepaints) {
     struct Case {
         const char* name;
-        int back_limit;  // -h
+        int back_limit; // -h
         int clear;
         int n;
         bool repaint;
@@ -190,7 +194,7 @@ TEST_F(ScrollTest, BellAtEitherEndOnly) {
     std::string bytes = output();
     EXPECT_EQ(count_of(bytes, "\a"), 1u) << "after the end";
     EXPECT_EQ(rows(), lines(90, 100));
-    opt_quiet = 1;  // -q: the screen flashes instead
+    opt_quiet = 1; // -q: the screen flashes instead
     sc_forward(1, 0, 0);
     bytes = output();
     EXPECT_EQ(count_of(bytes, "\a"), 0u);
@@ -230,10 +234,10 @@ TEST_F(ScrollTest, JumpsPutTheTargetOnItsRow) {
     struct Case {
         const char* name;
         int from_line;  // the top row before the jump
-        int target_row;   // -j
+        int target_row; // -j
         LineNo line;
-        int top;          // the top row's line afterwards (0: empty rows first)
-        size_t inserted;  // rows inserted at the top
+        int top;         // the top row's line afterwards (0: empty rows first)
+        size_t inserted; // rows inserted at the top
         bool skipping;
     };
     const Case cases[] = {
@@ -268,7 +272,8 @@ TEST_F(ScrollTest, JumpNearTheStartLeavesEmptyRowsAbove) {
     before_command();
     jp_jump_line(3);
     std::vector<std::string> want(7, "~");
-    for (const std::string& l : lines(1, 4)) want.push_back(l);
+    for (const std::string& l : lines(1, 4))
+        want.push_back(l);
     EXPECT_EQ(rows(), want);
     ScreenAnchor anchor;
     pt_anchor(&anchor);
@@ -323,7 +328,7 @@ TEST_F(ScrollTest, FailedJumpsReportAndLeaveTheScreen) {
     }
     display_started = 1;
     stdout_is_terminal = 1;
-    jp_jump_line(101);  // just after the last line: the end, at the top
+    jp_jump_line(101); // just after the last line: the end, at the top
     out_flush();
     EXPECT_EQ(errors.take(), "");
     EXPECT_EQ(pt_get(ROW_TOP), in_length());
@@ -361,7 +366,7 @@ TEST_F(ScrollTest, PercentGoesToTheLineHoldingThatByte) {
     jp_jump_percent(50, 0);
     LineNo middle = ln_find(in_length() / 2);
     EXPECT_EQ(rows(), lines(static_cast<int>(middle), static_cast<int>(middle) + ROWS - 2));
-    jp_jump_percent(100, 0);  // the last byte: the last line, at the top
+    jp_jump_percent(100, 0); // the last byte: the last line, at the top
     EXPECT_EQ(rows()[0], "line 100");
 }
 
@@ -370,10 +375,11 @@ TEST_F(ScrollTest, PercentGoesToTheLineHoldingThatByte) {
 // all go to the error stream, and the position table tells where the
 // screen went.
 class ScrollPipeTest : public ScrollTest {
-protected:
+  protected:
     void open_pipe(int auto_buffers) {
         std::string text;
-        for (const std::string& l : lines(1, 20000)) text += l + "\n";
+        for (const std::string& l : lines(1, 20000))
+            text += l + "\n";
         pipe_ = popen(("cat " + dir_.write("p", text)).c_str(), "r");
         ASSERT_NE(pipe_, nullptr);
         opt_auto_buffers = auto_buffers;
@@ -396,7 +402,9 @@ protected:
         out_flush();
         return errors_.take();
     }
-    static bool has(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
+    static bool has(const std::string& text, const char* what) {
+        return text.find(what) != std::string::npos;
+    }
 
     FILE* pipe_ = nullptr;
     CapturedFd errors_{2};
@@ -404,7 +412,7 @@ protected:
 
 TEST_F(ScrollPipeTest, PercentReadsToTheEndFirst) {
     open_pipe(1);
-    pending_events = PENDING_INTERRUPT;  // Ctrl-C during the read to the end
+    pending_events = PENDING_INTERRUPT; // Ctrl-C during the read to the end
     jp_jump_percent(50, 0);
     std::string text = said();
     EXPECT_TRUE(has(text, "Determining length of file... (interrupt to abort)")) << text;

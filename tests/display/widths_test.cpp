@@ -17,7 +17,7 @@ namespace {
 
 // A three-row terminal to measure in.
 class Terminal : public VtermScreen {
-public:
+  public:
     explicit Terminal(int columns) : VtermScreen(3, columns) {}
 
     // Clears the screen and writes bytes from the top left corner.
@@ -100,7 +100,7 @@ const std::vector<Piece>& fixture() {
 
 // The code point's Unicode version, from the data the tables came from.
 class UnicodeAges {
-public:
+  public:
     UnicodeAges() : age_(0x110000, 0) {
         std::ifstream in("/usr/share/unicode/DerivedAge.txt");
         std::regex line(R"(^([0-9A-F]+)(?:\.\.([0-9A-F]+))?\s*;\s*(\d+)\.(\d+))");
@@ -111,13 +111,14 @@ public:
             long first = std::stol(m[1], nullptr, 16);
             long last = m[2].matched ? std::stol(m[2], nullptr, 16) : first;
             int version = std::stoi(m[3]) * 10 + std::stoi(m[4]);
-            for (long c = first; c <= last; ++c) age_[static_cast<size_t>(c)] = version;
+            for (long c = first; c <= last; ++c)
+                age_[static_cast<size_t>(c)] = version;
         }
     }
     bool loaded() const { return age_['A'] != 0; }
     int operator[](long c) const { return age_[static_cast<size_t>(c)]; }
 
-private:
+  private:
     std::vector<int> age_;
 };
 
@@ -129,10 +130,10 @@ struct Exception {
 // Characters whose width jorp takes from Unicode 15 while libvterm 0.1.4
 // keeps an older or different view (see tools/unicode/README.md).
 const Exception EXCEPTIONS[] = {
-    {0x0600, 0x0603, 1, 0}, {0x06DD, 0x06DE, 1, 0}, {0x070F, 0x070F, 1, 0},
-    {0x1160, 0x11FF, 1, 0}, {0x1734, 0x1734, 1, 0}, {0x1885, 0x1886, 0, 1},
-    {0x1A1B, 0x1A1B, 0, 1}, {0xA802, 0xA802, 0, 1}, {0x302A, 0x302D, 0, 2},
-    {0x3099, 0x309A, 0, 2}, {0x3248, 0x324F, 1, 2}, {0x4DC0, 0x4DFF, 1, 2},
+    {0x0600, 0x0603, 1, 0},   {0x06DD, 0x06DE, 1, 0},   {0x070F, 0x070F, 1, 0},
+    {0x1160, 0x11FF, 1, 0},   {0x1734, 0x1734, 1, 0},   {0x1885, 0x1886, 0, 1},
+    {0x1A1B, 0x1A1B, 0, 1},   {0xA802, 0xA802, 0, 1},   {0x302A, 0x302D, 0, 2},
+    {0x3099, 0x309A, 0, 2},   {0x3248, 0x324F, 1, 2},   {0x4DC0, 0x4DFF, 1, 2},
     {0x1F93B, 0x1F93B, 1, 2}, {0x1F946, 0x1F946, 1, 2},
 };
 
@@ -146,7 +147,7 @@ bool is_exception(long c, int jorp, int vterm, const UnicodeAges& age) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Widths, EachCharacterTakesTheColumnsTheTerminalDraws) {
     la_setup(utf8_screen(300));
@@ -162,7 +163,8 @@ TEST(Widths, EachCharacterTakesTheColumnsTheTerminalDraws) {
 
 TEST(Widths, FoldedRowsFillTheScreenWithoutOverflow) {
     std::string line;
-    for (const Piece& piece : fixture()) line += piece.bytes;
+    for (const Piece& piece : fixture())
+        line += piece.bytes;
     for (int columns : {10, 13, 20, 31}) {
         SCOPED_TRACE(columns);
         la_setup(utf8_screen(columns));
@@ -200,7 +202,8 @@ TEST(Widths, EveryPrintableCodePointAgreesWithTheTerminal) {
         term.write("\ra" + utf8_of(c));
         int vterm = term.column() - 1;
         if (jorp == vterm || is_exception(c, jorp, vterm, age)) continue;
-        if (++differences <= 20) ADD_FAILURE() << std::hex << "U+" << c << ": jorp " << jorp << ", libvterm " << vterm;
+        if (++differences <= 20)
+            ADD_FAILURE() << std::hex << "U+" << c << ": jorp " << jorp << ", libvterm " << vterm;
     }
     EXPECT_EQ(differences, 0);
 }

@@ -39,7 +39,7 @@ JorpResult run_with(std::vector<std::string> args, std::vector<std::string> env 
     return run_jorp(run);
 }
 
-}  // namespace
+} // namespace
 
 TEST(BadInputTest, EachUnshowableInputIsReportedAndTheRestCopied) {
     TempDir dir;
@@ -72,7 +72,8 @@ TEST(BadInputTest, NothingThatOpensEndsWithStatusOne) {
     JorpResult r = run_with({dir.path(), dir.path() + "/missing"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, dir.path() + " is a directory\n" + dir.path() + "/missing: No such file or directory\n");
+    EXPECT_EQ(r.err, dir.path() + " is a directory\n" + dir.path() +
+                         "/missing: No such file or directory\n");
 }
 
 // A name with a newline cannot be quoted for the shell: it still opens,

@@ -29,18 +29,20 @@ void expect_rows(PtyScreen& screen, const std::vector<std::string>& rows) {
         EXPECT_EQ(screen.row(static_cast<int>(r)), rows[r]) << "row " << r << "\n" << screen.dump();
 }
 
-}  // namespace
+} // namespace
 
 TEST(Characters, ControlBytesInvalidUtf8AndUnprintables) {
     TempDir dir;
-    std::string file = dir.write("text",
-                                 "a\x01" "b\x7f" "c\x1b" "d\n"
-                                 "\xe4\xb8z \xff \xc0\xaf\n"
-                                 "tab\tx\n"
-                                 "crlf\r\n"
-                                 "cr\rmid\n"
-                                 "zw\xe2\x80\x8bsp\n"
-                                 "\xc3\xa9t\xc3\xa9\n");
+    std::string file = dir.write("text", "a\x01"
+                                         "b\x7f"
+                                         "c\x1b"
+                                         "d\n"
+                                         "\xe4\xb8z \xff \xc0\xaf\n"
+                                         "tab\tx\n"
+                                         "crlf\r\n"
+                                         "cr\rmid\n"
+                                         "zw\xe2\x80\x8bsp\n"
+                                         "\xc3\xa9t\xc3\xa9\n");
     PtyScreen screen(run_file(file));
     expect_rows(screen, {"a^Ab^?cESCd", "<E4><B8>z <FF> <C0><AF>", "tab     x", "crlf", "cr^Mmid",
                          "zw<U+200B>sp", "\xc3\xa9t\xc3\xa9"});
@@ -58,13 +60,23 @@ TEST(Characters, WideAndCombiningCharactersAtTheEdge) {
     TempDir dir;
     // The ideograph would take columns 10 and 11 of a 10-column screen: it
     // starts the next row instead of being split.
-    std::string file = dir.write("text",
-                                 "123456789\xe4\xb8\xad" "x\n"
-                                 "e\xcc\x81" "23456789" "\xf0\x9f\x98\x80\n"
-                                 "\xd9\x84\xd8\xa7" "3456789AB\n");
+    std::string file = dir.write("text", "123456789\xe4\xb8\xad"
+                                         "x\n"
+                                         "e\xcc\x81"
+                                         "23456789"
+                                         "\xf0\x9f\x98\x80\n"
+                                         "\xd9\x84\xd8\xa7"
+                                         "3456789AB\n");
     PtyScreen screen(run_file(file, 10));
-    expect_rows(screen, {"123456789", "\xe4\xb8\xad" "x", "e\xcc\x81" "23456789", "\xf0\x9f\x98\x80",
-                         "\xd9\x84\xd8\xa7" "3456789A", "B"});
+    expect_rows(screen, {"123456789",
+                         "\xe4\xb8\xad"
+                         "x",
+                         "e\xcc\x81"
+                         "23456789",
+                         "\xf0\x9f\x98\x80",
+                         "\xd9\x84\xd8\xa7"
+                         "3456789A",
+                         "B"});
     EXPECT_EQ(screen.cell(1, 0).text, "\xe4\xb8\xad");
     EXPECT_EQ(screen.cell(1, 2).text, "x");
 }

@@ -80,8 +80,8 @@ TEST(EndlessInputTest, APipePausedMidLineKeepsTheKeyboard) {
     ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
     std::string sent = dir.path() + "/sent";
     std::string start = dir.write("start", "line1\nline2\nabc");
-    PtyScreen jorp(piped("cat '" + start + "'; read x < '" + go + "'; printf 'def\\nline4\\n'; : > '" + sent +
-                         "'; exec sleep 600"));
+    PtyScreen jorp(piped("cat '" + start + "'; read x < '" + go +
+                         "'; printf 'def\\nline4\\n'; : > '" + sent + "'; exec sleep 600"));
     ASSERT_TRUE(jorp.wait_for_text("line2")) << jorp.dump();
     jorp.send("\003");
     ScreenGrid shown = short_screen({"line1", "line2", "abc"});
@@ -127,7 +127,8 @@ TEST(EndlessInputTest, CtrlCDuringTheReadToTheEndGivesTheKeyboardBack) {
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     long long before = process_read_bytes(jorp.pid());
     jorp.send("G");
-    ASSERT_TRUE(jorp.wait_for([&] { return process_read_bytes(jorp.pid()) > before + (64 << 20); }));
+    ASSERT_TRUE(
+        jorp.wait_for([&] { return process_read_bytes(jorp.pid()) > before + (64 << 20); }));
     jorp.send("\003");
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     long long read = process_read_bytes(jorp.pid());
@@ -147,4 +148,4 @@ TEST(EndlessInputTest, CtrlCDuringTheReadToTheEndGivesTheKeyboardBack) {
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
 
-}  // namespace
+} // namespace

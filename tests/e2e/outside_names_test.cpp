@@ -98,7 +98,8 @@ TEST(OutsideNamesTest, UnprintableCharactersOfANameShowAsCodePoints) {
     EXPECT_EQ(gone.wait_exit(), 1);
     EXPECT_TRUE(gone.contains(shown + "missing: No such file")) << gone.dump();
 
-    std::string binary = dir.write(odd + "binary", std::string("\x01\x02\x03\x04\x05\x06\x07\n", 8));
+    std::string binary =
+        dir.write(odd + "binary", std::string("\x01\x02\x03\x04\x05\x06\x07\n", 8));
     PtyScreen asked(run_args({binary}));
     EXPECT_TRUE(asked.wait_for_text(shown + "binary\" may be a binary file")) << asked.dump();
     for (const char* raw : {"\u202E", "\u200B", "\u2028", "\uFEFF"})

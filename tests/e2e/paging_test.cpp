@@ -28,13 +28,15 @@ const Size SIZES[] = {{24, 80}, {50, 132}};
 // "line 1", "line 2", ...; just the numbers when word is empty (as seq).
 std::vector<std::string> numbered_rows(int first, int last, const std::string& word = "line") {
     std::vector<std::string> rows;
-    for (int i = first; i <= last; i++) rows.push_back((word.empty() ? "" : word + " ") + std::to_string(i));
+    for (int i = first; i <= last; i++)
+        rows.push_back((word.empty() ? "" : word + " ") + std::to_string(i));
     return rows;
 }
 
 std::string numbered_lines(int first, int last, const std::string& word = "line") {
     std::string text;
-    for (const std::string& row : numbered_rows(first, last, word)) text += row + "\n";
+    for (const std::string& row : numbered_rows(first, last, word))
+        text += row + "\n";
     return text;
 }
 
@@ -78,7 +80,8 @@ testing::AssertionResult rows_are(PtyScreen& screen, ScreenGrid want, int prompt
                 letters += letter;
             }
         }
-        bool late = std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeout_ms);
+        bool late =
+            std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeout_ms);
         testing::AssertionResult seen = screen_is(screen, want, 0);
         if (seen || late) return seen;
     }
@@ -86,23 +89,23 @@ testing::AssertionResult rows_are(PtyScreen& screen, ScreenGrid want, int prompt
 
 // Pumps the screen until done() holds or timeout_ms pass. For what a key
 // causes: right after a key is sent, jorp may not have read it yet.
-template <typename Done>
-bool eventually(PtyScreen& screen, Done done, int timeout_ms = 5000) {
+template <typename Done> bool eventually(PtyScreen& screen, Done done, int timeout_ms = 5000) {
     auto start = std::chrono::steady_clock::now();
     while (!done()) {
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeout_ms)) return false;
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeout_ms))
+            return false;
         screen.pump(10);
     }
     return true;
 }
 
 class PagingTest : public testing::Test {
-protected:
+  protected:
     TempDir dir;
 };
 
 class PagingSizeTest : public testing::TestWithParam<Size> {
-protected:
+  protected:
     TempDir dir;
 };
 
@@ -110,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PagingSizeTest, testing::ValuesIn(SIZES), [](con
     return std::to_string(info.param.cols) + "x" + std::to_string(info.param.rows);
 });
 
-}  // namespace
+} // namespace
 
 TEST_P(PagingSizeTest, FirstScreenShowsTheFileFromItsStart) {
     Size size = GetParam();
@@ -194,7 +197,7 @@ TEST_P(PagingSizeTest, ForwardAtTheEndRingsOnce) {
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     EXPECT_EQ(jorp.bells(), 1);
     EXPECT_TRUE(rows_are(jorp, grid(numbered_rows(lines - text_rows + 1, lines)), -1, 0));
-    jorp.send("\x1b[6~");  // Page Down
+    jorp.send("\x1b[6~"); // Page Down
     ASSERT_TRUE(eventually(jorp, [&] { return jorp.bells() > 1; })) << jorp.dump();
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     EXPECT_EQ(jorp.bells(), 2);
@@ -207,13 +210,13 @@ TEST_F(PagingTest, MovesByLinesAndScreensBothWays) {
     ASSERT_TRUE(rows_are(jorp, grid(numbered_rows(1, 23))));
     struct Step {
         const char* keys;
-        int top;  // the line on the top row afterwards
+        int top; // the line on the top row afterwards
     };
     const Step steps[] = {
-        {"j", 2},        {"\x1b[B", 3},  // Down
-        {"k", 2},        {"\x1b[A", 1},  // Up
-        {" ", 24},       {"\x1b[6~", 47},  // Page Down
-        {"b", 24},       {"\x1b[5~", 1},   // Page Up
+        {"j", 2},  {"\x1b[B", 3},   // Down
+        {"k", 2},  {"\x1b[A", 1},   // Up
+        {" ", 24}, {"\x1b[6~", 47}, // Page Down
+        {"b", 24}, {"\x1b[5~", 1},  // Page Up
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.keys);
@@ -222,7 +225,7 @@ TEST_F(PagingTest, MovesByLinesAndScreensBothWays) {
     }
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     EXPECT_EQ(jorp.bells(), 0);
-    jorp.send("k");  // at the top already
+    jorp.send("k"); // at the top already
     ASSERT_TRUE(eventually(jorp, [&] { return jorp.bells() > 0; })) << jorp.dump();
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     EXPECT_EQ(jorp.bells(), 1);
@@ -265,7 +268,8 @@ TEST_F(PagingTest, WideCharactersTakeTwoCells) {
 // scrolls through it one row at a time, and every full-width row stays.
 TEST_F(PagingTest, FoldedLineScrollsOneRowAtATime) {
     std::string lng;
-    for (int i = 0; i < 250; i++) lng += static_cast<char>('A' + (i / 10) % 26);
+    for (int i = 0; i < 250; i++)
+        lng += static_cast<char>('A' + (i / 10) % 26);
     std::string text = numbered_lines(1, 20) + lng + "\n" + numbered_lines(22, 60);
     PtyScreen jorp(run_on(dir.write("fold.txt", text)));
     std::vector<std::string> pieces = {lng.substr(0, 80), lng.substr(80, 80), lng.substr(160, 80),
@@ -274,7 +278,8 @@ TEST_F(PagingTest, FoldedLineScrollsOneRowAtATime) {
     auto screen_from = [&](int first_line) {
         std::vector<std::string> rows = numbered_rows(first_line, 20);
         rows.insert(rows.end(), pieces.begin(), pieces.end());
-        for (int n = 22; rows.size() < 23; n++) rows.push_back("line " + std::to_string(n));
+        for (int n = 22; rows.size() < 23; n++)
+            rows.push_back("line " + std::to_string(n));
         rows.resize(23);
         return grid(rows);
     };
@@ -306,7 +311,8 @@ TEST_F(PagingTest, InterruptStopsReadingAPipeToItsEnd) {
     auto read_bytes = [&] { return process_read_bytes(jorp.pid()); };
     long long before = read_bytes();
     auto start = std::chrono::steady_clock::now();
-    while (read_bytes() < before + (4 << 20) && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+    while (read_bytes() < before + (4 << 20) &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
         jorp.pump(5);
     jorp.send("\x03");
     // What was read is shown: the last whole lines, consecutive numbers up
@@ -314,7 +320,8 @@ TEST_F(PagingTest, InterruptStopsReadingAPipeToItsEnd) {
     ASSERT_TRUE(jorp.wait_idle(5000)) << jorp.dump();
     long long first = std::stoll("0" + jorp.row(0));
     EXPECT_GT(first, 100000) << jorp.dump();
-    for (int r = 1; r < 23; r++) ASSERT_EQ(jorp.row(r), std::to_string(first + r)) << jorp.dump();
+    for (int r = 1; r < 23; r++)
+        ASSERT_EQ(jorp.row(r), std::to_string(first + r)) << jorp.dump();
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
@@ -365,13 +372,15 @@ TEST_F(PagingTest, InterruptWhileCountingTurnsLineNumbersOff) {
     PtyScreen jorp(run_on(path));
     ASSERT_TRUE(rows_are(jorp, grid(numbered_rows(1, 23))));
     jorp.send("G");
-    ASSERT_TRUE(jorp.wait_for_text("Calculating line numbers... (interrupt to abort)", 20000)) << jorp.dump();
+    ASSERT_TRUE(jorp.wait_for_text("Calculating line numbers... (interrupt to abort)", 20000))
+        << jorp.dump();
     EXPECT_TRUE(rows_are(jorp, grid(numbered_rows(78, 100, "tail")), -1, 0));
     jorp.send("\x03");
     ASSERT_TRUE(jorp.wait_for_text("Line numbers turned off  (press RETURN)", 5000)) << jorp.dump();
     EXPECT_EQ(jorp.row(23), "Line numbers turned off  (press RETURN)");
     jorp.send("\r");
-    ASSERT_TRUE(eventually(jorp, [&] { return !jorp.contains("Line numbers turned off"); })) << jorp.dump();
+    ASSERT_TRUE(eventually(jorp, [&] { return !jorp.contains("Line numbers turned off"); }))
+        << jorp.dump();
     EXPECT_TRUE(rows_are(jorp, grid(numbered_rows(78, 100, "tail")), -1, 0));
     // Going back to the start does not count again.
     jorp.send("g");

@@ -16,11 +16,12 @@ namespace {
 std::string random_bytes(size_t n, unsigned seed) {
     std::mt19937 gen(seed);
     std::string bytes(n, '\0');
-    for (char& c : bytes) c = static_cast<char>(gen() & 0xff);
+    for (char& c : bytes)
+        c = static_cast<char>(gen() & 0xff);
     return bytes;
 }
 
-}  // namespace
+} // namespace
 
 TEST(PassThroughTest, FilesAreCopiedByteForByte) {
     TempDir dir;
@@ -45,7 +46,8 @@ TEST(PassThroughTest, FilesAreCopiedByteForByte) {
 
 TEST(PassThroughTest, SeveralFilesFollowEachOtherInOrder) {
     TempDir dir;
-    std::string a = dir.write("a", "alpha\n"), b = dir.write("b", "beta"), c = dir.write("c", "\0gamma\n");
+    std::string a = dir.write("a", "alpha\n"), b = dir.write("b", "beta"),
+                c = dir.write("c", "\0gamma\n");
     JorpResult r = run_jorp(JorpRun{}.with_args({a, b, c, a}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "alpha\nbeta\0gamma\n");
@@ -63,7 +65,8 @@ TEST(PassThroughTest, AFileThatCannotBeOpenedIsReportedAndTheOthersCopied) {
     JorpResult none = run_jorp(JorpRun{}.with_args({missing, dir.path() + "/also-missing"}));
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out, "");
-    EXPECT_NE(none.err.find("also-missing: No such file or directory"), std::string::npos) << none.err;
+    EXPECT_NE(none.err.find("also-missing: No such file or directory"), std::string::npos)
+        << none.err;
 }
 
 TEST(PassThroughTest, StandardInputIsCopiedFromAPipe) {
@@ -78,7 +81,8 @@ TEST(PassThroughTest, StandardInputIsCopiedFromAPipe) {
 TEST(PassThroughTest, DashNamesStandardInputAmongFiles) {
     TempDir dir;
     std::string notes = dir.write("notes", "notes\n");
-    JorpResult r = run_jorp(JorpRun{}.with_args({"-", notes}).with_stdin_command("printf 'from stdin\\n'"));
+    JorpResult r =
+        run_jorp(JorpRun{}.with_args({"-", notes}).with_stdin_command("printf 'from stdin\\n'"));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "from stdin\nnotes\n");
 }
@@ -89,7 +93,8 @@ TEST(PassThroughTest, ALargeFileIsCopiedWhole) {
     std::string path = dir.path() + "/big";
     {
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        for (int i = 0; i < 100; i++) ASSERT_EQ(write(fd, chunk.data(), chunk.size()), (ssize_t)chunk.size());
+        for (int i = 0; i < 100; i++)
+            ASSERT_EQ(write(fd, chunk.data(), chunk.size()), (ssize_t)chunk.size());
         close(fd);
     }
     std::string out = dir.path() + "/out";
@@ -111,7 +116,8 @@ TEST(PassThroughTest, TheLastBytesOfAFiveGibSparseFileArrive) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, size), 0);
-    ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), size - (off_t)tail.size()), (ssize_t)tail.size());
+    ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), size - (off_t)tail.size()),
+              (ssize_t)tail.size());
     close(fd);
     FILE* copy = popen(("'" JORP_BINARY "' '" + path + "'").c_str(), "r");
     ASSERT_NE(copy, nullptr);
@@ -134,7 +140,8 @@ TEST(PassThroughTest, ThePreprocessorOutputIsCopied) {
     std::string text = "compressed text\nsecond line\n";
     std::string plain = dir.write("x", text);
     ASSERT_EQ(system(("gzip -n '" + plain + "'").c_str()), 0);
-    JorpResult r = run_jorp(JorpRun{}.with_args({plain + ".gz"}).with_env({"JORPOPEN=|gzip -dc %s"}));
+    JorpResult r =
+        run_jorp(JorpRun{}.with_args({plain + ".gz"}).with_env({"JORPOPEN=|gzip -dc %s"}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, text);
 }

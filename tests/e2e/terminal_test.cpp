@@ -37,7 +37,7 @@ TEST_F(TerminalTest, EveryWayOutGivesTheTerminalBack) {
     struct Case {
         const char* name;
         bool missing_file;
-        int signal;  // 0: the q key
+        int signal; // 0: the q key
         int status;
     };
     const Case cases[] = {

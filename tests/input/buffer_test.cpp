@@ -19,20 +19,20 @@
 #include <string>
 #include <thread>
 
-#include "commands/help_text.h"
-#include "terminal/keyboard.h"
 #include "base/os_services.h"
 #include "base/process.h"
+#include "commands/help_text.h"
+#include "commands/open_file.h"
 #include "display/scroll.h"
 #include "input/buffer.h"
-#include "terminal/repaint.h"
 #include "input/file_list.h"
 #include "input/log_file.h"
-#include "commands/open_file.h"
 #include "settings/option_table.h"
-#include "support/run_jorp.h"
-#include "terminal/output.h"
 #include "support/modules.h"
+#include "support/run_jorp.h"
+#include "terminal/keyboard.h"
+#include "terminal/output.h"
+#include "terminal/repaint.h"
 
 namespace {
 
@@ -40,11 +40,14 @@ constexpr FilePos BS = IN_BLOCK_SIZE;
 
 // Every byte differs from its neighbours and from the same offset in other
 // blocks, so a byte from the wrong place shows.
-unsigned char byte_at(FilePos i) { return static_cast<unsigned char>(i * 131 + (i / BS) * 17 + 5); }
+unsigned char byte_at(FilePos i) {
+    return static_cast<unsigned char>(i * 131 + (i / BS) * 17 + 5);
+}
 
 std::string pattern(FilePos n) {
     std::string s(static_cast<size_t>(n), '\0');
-    for (FilePos i = 0; i < n; i++) s[static_cast<size_t>(i)] = static_cast<char>(byte_at(i));
+    for (FilePos i = 0; i < n; i++)
+        s[static_cast<size_t>(i)] = static_cast<char>(byte_at(i));
     return s;
 }
 
@@ -59,7 +62,7 @@ void write_all(int fd, const std::string& bytes) {
 
 // A pipe whose write end a thread fills with the given bytes, then closes.
 class PipeFeeder {
-public:
+  public:
     explicit PipeFeeder(std::string bytes) {
         int fds[2];
         EXPECT_EQ(pipe(fds), 0);
@@ -72,12 +75,12 @@ public:
     ~PipeFeeder() { writer_.join(); }
     int read_fd = -1;
 
-private:
+  private:
     std::thread writer_;
 };
 
 class BufferTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         signal(SIGPIPE, SIG_IGN);
         reset_modules();
@@ -89,11 +92,14 @@ protected:
         in_attach(fd, flags);
     }
 
-    void attach_file(const std::string& path) { attach(path, open(path.c_str(), O_RDONLY), IN_SEEKABLE); }
+    void attach_file(const std::string& path) {
+        attach(path, open(path.c_str(), O_RDONLY), IN_SEEKABLE);
+    }
 
     std::string read_to_end() {
         std::string bytes;
-        for (int c; (c = in_forw_get()) != END_OF_INPUT;) bytes += static_cast<char>(c);
+        for (int c; (c = in_forw_get()) != END_OF_INPUT;)
+            bytes += static_cast<char>(c);
         return bytes;
     }
 
@@ -105,7 +111,7 @@ std::string captured_messages() {
     return testing::internal::GetCapturedStderr();
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(BufferTest, BytesAndPositionsAcrossBlockEdgesOfAFile) {
     const FilePos size = 3 * BS + 100;
@@ -121,9 +127,11 @@ TEST_F(BufferTest, BytesAndPositionsAcrossBlockEdgesOfAFile) {
     }
     // Forward over an edge, then back over it.
     ASSERT_EQ(in_seek(BS - 2), 0);
-    for (FilePos i = BS - 2; i < BS + 2; i++) EXPECT_EQ(in_forw_get(), byte_at(i)) << i;
+    for (FilePos i = BS - 2; i < BS + 2; i++)
+        EXPECT_EQ(in_forw_get(), byte_at(i)) << i;
     EXPECT_EQ(in_tell(), BS + 2);
-    for (FilePos i = BS + 1; i >= BS - 3; i--) EXPECT_EQ(in_back_get(), byte_at(i)) << i;
+    for (FilePos i = BS + 1; i >= BS - 3; i--)
+        EXPECT_EQ(in_back_get(), byte_at(i)) << i;
     EXPECT_EQ(in_tell(), BS - 3);
     // The ends: nothing before 0, nothing at the length, position unchanged.
     ASSERT_EQ(in_seek_first(), 0);
@@ -174,8 +182,10 @@ TEST_F(BufferTest, ABigFileKeepsEightBlocksAndReadsTheRestAgain) {
         FilePos pos;
         int expected;
     };
-    const Case cases[] = {
-        {19 * BS + 7, byte_at(19 * BS + 7)}, {12 * BS, byte_at(12 * BS)}, {11 * BS + BS - 1, 'X'}, {0, 'X'}};
+    const Case cases[] = {{19 * BS + 7, byte_at(19 * BS + 7)},
+                          {12 * BS, byte_at(12 * BS)},
+                          {11 * BS + BS - 1, 'X'},
+                          {0, 'X'}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pos);
         ASSERT_EQ(in_seek(c.pos), 0);
@@ -184,14 +194,15 @@ TEST_F(BufferTest, ABigFileKeepsEightBlocksAndReadsTheRestAgain) {
     // Backward over the whole file re-reads it from disk, block by block.
     ASSERT_EQ(in_seek(size), 0);
     FilePos n = 0;
-    while (in_back_get() != END_OF_INPUT) n++;
+    while (in_back_get() != END_OF_INPUT)
+        n++;
     EXPECT_EQ(n, size);
 }
 
 // A pipe without -B keeps its last -b worth of blocks; what went before is
 // gone for in_seek and in_back_get. With -B every block stays.
 TEST_F(BufferTest, APipeGoesBackOnlyAsFarAsItIsBuffered) {
-    const FilePos size = 20 * BS + 100;  // blocks 0..20
+    const FilePos size = 20 * BS + 100; // blocks 0..20
     struct Case {
         int auto_buffers;
         int kilobytes;
@@ -203,10 +214,11 @@ TEST_F(BufferTest, APipeGoesBackOnlyAsFarAsItIsBuffered) {
         opt_auto_buffers = c.auto_buffers;
         in_set_max_blocks(c.kilobytes);
         PipeFeeder feeder(pattern(size));
-        attach("pipe" + std::to_string(c.kilobytes) + std::to_string(c.auto_buffers), feeder.read_fd, 0);
+        attach("pipe" + std::to_string(c.kilobytes) + std::to_string(c.auto_buffers),
+               feeder.read_fd, 0);
         EXPECT_EQ(in_flags(), 0);
         EXPECT_EQ(in_length(), NO_POS);
-        ASSERT_EQ(in_seek(5 * BS + 3), 0);  // reads forward to get there
+        ASSERT_EQ(in_seek(5 * BS + 3), 0); // reads forward to get there
         EXPECT_EQ(in_get(), byte_at(5 * BS + 3));
         ASSERT_EQ(in_seek_end(), 0);
         EXPECT_EQ(in_tell(), size);
@@ -265,7 +277,8 @@ TEST_F(BufferTest, ASizeZeroFileIsReadAsAnUnsizedInput) {
     {
         int fd = open("/proc/version", O_RDONLY);
         char chunk[4096];
-        for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) expected.append(chunk, static_cast<size_t>(n));
+        for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;)
+            expected.append(chunk, static_cast<size_t>(n));
         close(fd);
     }
     ASSERT_FALSE(expected.empty());
@@ -280,7 +293,7 @@ TEST_F(BufferTest, ASizeZeroFileIsReadAsAnUnsizedInput) {
 TEST_F(BufferTest, APushedBackByteComesFirstAndASecondOneIsAnOverrun) {
     PipeFeeder feeder("bc");
     testing::internal::CaptureStderr();
-    ch_ungetchar(-1);  // empty slot: silent
+    ch_ungetchar(-1); // empty slot: silent
     ch_ungetchar('x');
     ch_ungetchar('a');
     std::string messages = captured_messages();
@@ -347,7 +360,9 @@ int follow_file_fd = -1;
 volatile sig_atomic_t timer_fired = 0;
 volatile sig_atomic_t reads_when_fired = 0;
 
-void append_on_timer(int) { write(follow_file_fd, "more\n", 5); }
+void append_on_timer(int) {
+    write(follow_file_fd, "more\n", 5);
+}
 
 void interrupt_on_timer(int) {
     reads_when_fired = static_cast<sig_atomic_t>(in_read_count());
@@ -365,7 +380,7 @@ void start_timer(void (*handler)(int), int milliseconds) {
     setitimer(ITIMER_REAL, &t, nullptr);
 }
 
-}  // namespace
+} // namespace
 
 // Following, the end of the file is not final: the reader waits (once
 // announcing it) until the file grows.
@@ -429,12 +444,12 @@ struct CopyCase {
     const char* name;
     std::string bytes;
     bool pipe;
-    FilePos read_first;  // bytes taken with in_forw_get before the copy
-    FilePos start;       // position the copy starts from
-    bool unget_first;    // the first byte read ahead and pushed back
+    FilePos read_first; // bytes taken with in_forw_get before the copy
+    FilePos start;      // position the copy starts from
+    bool unget_first;   // the first byte read ahead and pushed back
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(BufferTest, CopyRestIsByteExact) {
     const CopyCase cases[] = {
@@ -459,11 +474,12 @@ TEST_F(BufferTest, CopyRestIsByteExact) {
                 ASSERT_EQ(read(fd, &first, 1), 1);
                 ch_ungetchar(static_cast<unsigned char>(first));
             }
-            attach(name, fd, c.unget_first ? IN_PIPE : 0);  // closed by in_close unless IN_PIPE
+            attach(name, fd, c.unget_first ? IN_PIPE : 0); // closed by in_close unless IN_PIPE
         } else {
             attach_file(dir.write(name, c.bytes));
         }
-        for (FilePos i = 0; i < c.read_first; i++) ASSERT_NE(in_forw_get(), END_OF_INPUT);
+        for (FilePos i = 0; i < c.read_first; i++)
+            ASSERT_NE(in_forw_get(), END_OF_INPUT);
         ASSERT_EQ(in_seek(c.start), 0);
         std::string out_path = dir.path() + "/" + name + ".out";
         int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -471,7 +487,8 @@ TEST_F(BufferTest, CopyRestIsByteExact) {
         close(out);
         std::string copied = read_file(out_path);
         EXPECT_TRUE(copied == c.bytes.substr(static_cast<size_t>(c.start)))
-            << "copied " << copied.size() << " bytes of " << c.bytes.size() - static_cast<size_t>(c.start);
+            << "copied " << copied.size() << " bytes of "
+            << c.bytes.size() - static_cast<size_t>(c.start);
         EXPECT_EQ(in_tell(), static_cast<FilePos>(c.bytes.size()));
         in_close();
         if (c.unget_first) close(feeder->read_fd);
@@ -494,7 +511,8 @@ TEST_F(BufferTest, CopyRestOfABigPipeStaysInBoundedMemory) {
     ASSERT_EQ(pipe(fds), 0);
     std::thread writer([fd = fds[1]] {
         std::string block(chunk, 'z');
-        for (size_t i = 0; i < chunks; i++) write_all(fd, block);
+        for (size_t i = 0; i < chunks; i++)
+            write_all(fd, block);
         close(fd);
     });
     rusage before, after;
@@ -540,7 +558,8 @@ TEST_F(BufferTest, TheLogFileGetsEveryByteOfAPipe) {
     const std::string bytes = pattern(5 * BS + 10);
     PipeFeeder feeder(bytes);
     attach("-", feeder.read_fd, IN_STDIN);
-    for (int i = 0; i < 2 * BS + 5; i++) ASSERT_NE(in_forw_get(), END_OF_INPUT);
+    for (int i = 0; i < 2 * BS + 5; i++)
+        ASSERT_NE(in_forw_get(), END_OF_INPUT);
     std::string log_path = dir.path() + "/log";
     log_name = log_path;
     log_fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -551,7 +570,8 @@ TEST_F(BufferTest, TheLogFileGetsEveryByteOfAPipe) {
     std::string messages = captured_messages();
     EXPECT_EQ(log_fd, -1);
     EXPECT_EQ(log_name, "");
-    EXPECT_TRUE(read_file(log_path) == bytes) << read_file(log_path).size() << " of " << bytes.size();
+    EXPECT_TRUE(read_file(log_path) == bytes)
+        << read_file(log_path).size() << " of " << bytes.size();
     EXPECT_NE(messages.find("Finishing logfile"), std::string::npos) << messages;
     EXPECT_EQ(messages.find("incomplete"), std::string::npos) << messages;
     EXPECT_EQ(in_tell(), 3 * BS + 1);
@@ -561,7 +581,8 @@ TEST_F(BufferTest, BytesCopiedPastTheCacheStillReachTheLogFile) {
     const std::string bytes = pattern(40 * BS + 3);
     PipeFeeder feeder(bytes);
     attach("-", feeder.read_fd, IN_STDIN);
-    for (int i = 0; i < 10; i++) ASSERT_NE(in_forw_get(), END_OF_INPUT);
+    for (int i = 0; i < 10; i++)
+        ASSERT_NE(in_forw_get(), END_OF_INPUT);
     std::string log_path = dir.path() + "/log";
     log_fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     log_sync();
@@ -569,12 +590,13 @@ TEST_F(BufferTest, BytesCopiedPastTheCacheStillReachTheLogFile) {
     EXPECT_EQ(in_copy_rest(out), 0);
     close(out);
     log_end();
-    EXPECT_TRUE(read_file(log_path) == bytes) << read_file(log_path).size() << " of " << bytes.size();
+    EXPECT_TRUE(read_file(log_path) == bytes)
+        << read_file(log_path).size() << " of " << bytes.size();
 }
 
 TEST_F(BufferTest, ALogFileStartedTooLateIsReportedIncomplete) {
     opt_auto_buffers = 0;
-    in_set_max_blocks(8);  // one block
+    in_set_max_blocks(8); // one block
     const std::string bytes = pattern(3 * BS);
     PipeFeeder feeder(bytes);
     attach("-", feeder.read_fd, IN_STDIN);
@@ -585,7 +607,8 @@ TEST_F(BufferTest, ALogFileStartedTooLateIsReportedIncomplete) {
     log_sync();
     log_end();
     std::string messages = captured_messages();
-    EXPECT_EQ(messages.find("Warning: log file is incomplete"), messages.rfind("Warning: log file is incomplete"));
+    EXPECT_EQ(messages.find("Warning: log file is incomplete"),
+              messages.rfind("Warning: log file is incomplete"));
     EXPECT_NE(messages.find("Warning: log file is incomplete"), std::string::npos) << messages;
     EXPECT_TRUE(read_file(log_path) == bytes.substr(2 * BS));
 }
@@ -598,7 +621,7 @@ TEST_F(BufferTest, ALogFileStartedTooLateIsReportedIncomplete) {
 TEST_F(BufferTest, NoMemoryForABlockReusesOneOrEndsTheInput) {
     attach_file(dir.write("f", pattern(2 * BS)));
     FileEntry* file_entry = cur_entry;
-    int file_fd = open(file_entry->name, O_RDONLY);  // a stand-in: the state keeps its own
+    int file_fd = open(file_entry->name, O_RDONLY); // a stand-in: the state keeps its own
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     write_all(fds[1], pattern(3 * BS));
@@ -610,16 +633,17 @@ TEST_F(BufferTest, NoMemoryForABlockReusesOneOrEndsTheInput) {
         testing::internal::CaptureStderr();
         rlimit limit = {0, 0};
         getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = std::stoul(read_file("/proc/self/statm")) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
-                         (1 << 20);
+        limit.rlim_cur =
+            std::stoul(read_file("/proc/self/statm")) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+            (1 << 20);
         setrlimit(RLIMIT_AS, &limit);
         void* hoard = nullptr;
-        while (void* p = malloc(4096)) {  // use up what the heap has left
+        while (void* p = malloc(4096)) { // use up what the heap has left
             *static_cast<void**>(p) = hoard;
             hoard = p;
         }
         int ok = in_seek(BS) == 0 && in_get() == byte_at(BS) && opt_auto_buffers == 0;
-        ok &= in_seek(0) == 1;  // block 0 was given up for block 1
+        ok &= in_seek(0) == 1; // block 0 was given up for block 1
         cur_entry = file_entry;
         in_attach(file_fd, IN_SEEKABLE);
         ok &= in_get() == END_OF_INPUT && in_get() == END_OF_INPUT && in_tell() == 0;

@@ -21,11 +21,11 @@ std::vector<std::string> names_in_order() {
 using Names = std::vector<std::string>;
 
 class FileListTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { filelist_init(); }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(FileListTest, InsertAppendsAndKeepsNamesUnique) {
     FileEntry* a = filelist_insert("a", nullptr);

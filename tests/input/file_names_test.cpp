@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "base/process.h"
-#include "text/charset.h"
 #include "input/file_list.h"
 #include "input/file_names.h"
 #include "settings/option_table.h"
-#include "support/run_jorp.h"
 #include "support/modules.h"
+#include "support/run_jorp.h"
+#include "text/charset.h"
 
 namespace {
 
 class FileNamesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         unsetenv("JORPMETACHARS");
@@ -48,7 +48,8 @@ std::string shell_word(const std::string& dir, const std::string& word) {
     FILE* shell = popen(command.c_str(), "r");
     std::string out;
     int c;
-    while ((c = getc(shell)) != EOF) out += static_cast<char>(c);
+    while ((c = getc(shell)) != EOF)
+        out += static_cast<char>(c);
     EXPECT_EQ(pclose(shell), 0) << command;
     return out;
 }
@@ -57,18 +58,20 @@ std::vector<std::string> split_names(std::string text) {
     NameList list;
     namelist_split(&list, text.data());
     std::vector<std::string> names;
-    for (char* n = namelist_next(&list, nullptr); n; n = namelist_next(&list, n)) names.push_back(n);
+    for (char* n = namelist_next(&list, nullptr); n; n = namelist_next(&list, n))
+        names.push_back(n);
     return names;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(FileNamesTest, QuotedNamesReachTheShellUnchangedAndRunNothing) {
     TempDir dir;
     const char* names[] = {
-        "my file.txt", "say \"hi\"", "it's", "$HOME", "`id`", "back\\slash", "star*", "semi;colon",
-        "bang!", "-leading", "$(touch pwned)", "a'b\"c $d `e` \\f", "~tilde", "#hash", "x=1", "50%",
-        "{a,b}", "[ab]", "caf\xc3\xa9", "",
+        "my file.txt", "say \"hi\"", "it's",  "$HOME",    "`id`",           "back\\slash",
+        "star*",       "semi;colon", "bang!", "-leading", "$(touch pwned)", "a'b\"c $d `e` \\f",
+        "~tilde",      "#hash",      "x=1",   "50%",      "{a,b}",          "[ab]",
+        "caf\xc3\xa9", "",
     };
     for (const char* name : names) {
         SCOPED_TRACE(name);
@@ -130,30 +133,28 @@ TEST_F(FileNamesTest, PercentAndHashNameTheCurrentAndPreviousFiles) {
         const char* text;
         const char* expanded;
     } cases[] = {
-        {"%", "cur\\ name"}, {"#", "prev"},   {"x%y#", "xcur\\ nameyprev"},
-        {"%%", "%"},         {"%%%", "%%"},   {"##", "#"},
-        {"50\\%", "50\\%"},  {"a\\#b", "a\\#b"},
+        {"%", "cur\\ name"}, {"#", "prev"}, {"x%y#", "xcur\\ nameyprev"}, {"%%", "%"},
+        {"%%%", "%%"},       {"##", "#"},   {"50\\%", "50\\%"},           {"a\\#b", "a\\#b"},
     };
-    for (const Case& c : cases) EXPECT_EQ(expand_percent(c.text), c.expanded) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(expand_percent(c.text), c.expanded) << c.text;
 }
 
 TEST_F(FileNamesTest, WildcardsExpandToQuotedNamesAndEscapedOnesStayLiteral) {
     TempDir dir;
-    for (const char* name : {"a b", "x*y", "xzy", "one.txt", "two.txt"}) dir.write(name, "");
+    for (const char* name : {"a b", "x*y", "xzy", "one.txt", "two.txt"})
+        dir.write(name, "");
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     struct Case {
         const char* text;
         const char* expanded;
     } cases[] = {
-        {"*.txt", "one.txt two.txt"},
-        {"a\\ *", "a\\ b"},
-        {"x*y", "x\\*y xzy"},
-        {"x\\*y", "x\\*y"},
-        {"\"a b\"", "a\\ b"},
-        {"no\\ such*", "no\\ such\\*"},
+        {"*.txt", "one.txt two.txt"}, {"a\\ *", "a\\ b"},   {"x*y", "x\\*y xzy"},
+        {"x\\*y", "x\\*y"},           {"\"a b\"", "a\\ b"}, {"no\\ such*", "no\\ such\\*"},
         {"plain", "plain"},
     };
-    for (const Case& c : cases) EXPECT_EQ(expand_names(c.text), c.expanded) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(expand_names(c.text), c.expanded) << c.text;
     std::string names;
     ASSERT_TRUE(complete_names("on", &names));
     EXPECT_EQ(names, "one.txt");
@@ -215,7 +216,8 @@ TEST_F(FileNamesTest, MoreThanFiveBinaryCharactersMakeABinaryFile) {
     std::string text(400, 'x');
     std::string colours = "\x1b[1;31mred\x1b[m\x1b[4mu\x1b[m\x1b[32mgreen\x1b[m\n";
     std::string accents;
-    for (int i = 0; i < 50; i++) accents += "caf\xc3\xa9 ";
+    for (int i = 0; i < 50; i++)
+        accents += "caf\xc3\xa9 ";
     struct Case {
         const char* name;
         std::string bytes;
@@ -229,7 +231,8 @@ TEST_F(FileNamesTest, MoreThanFiveBinaryCharactersMakeABinaryFile) {
         {"colours", colours, "ascii", 0, 1},
         {"colours-raw", colours, "ascii", 2, 0},
         // An escape sequence cut off by the end of the sample ends there.
-        {"cut-sequence", std::string(250, 'x') + "\x1b[1;2" + std::string(50, '\x01'), "ascii", 2, 0},
+        {"cut-sequence", std::string(250, 'x') + "\x1b[1;2" + std::string(50, '\x01'), "ascii", 2,
+         0},
         {"accents-ascii", accents, "ascii", 0, 1},
         {"accents-utf-8", accents, "utf-8", 0, 0},
     };

@@ -8,25 +8,26 @@
 #include <cstdlib>
 #include <string>
 
-#include "terminal/keyboard.h"
 #include "base/process.h"
+#include "commands/open_file.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "input/file_names.h"
-#include "commands/open_file.h"
 #include "input/preprocessor.h"
 #include "settings/option_table.h"
-#include "support/run_jorp.h"
 #include "support/modules.h"
+#include "support/run_jorp.h"
+#include "terminal/keyboard.h"
 
 namespace {
 
 const std::string TEXT = "compressed text\nsecond line\n";
 
 class PreprocessorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        for (const char* name : {"JORPOPEN", "JORPCLOSE", "JORPMETACHARS", "JORPMETAESCAPE"}) unsetenv(name);
+        for (const char* name : {"JORPOPEN", "JORPCLOSE", "JORPMETACHARS", "JORPMETAESCAPE"})
+            unsetenv(name);
         reset_modules();
         opt_use_jorpopen = 1;
         gz = dir.write("text", TEXT);
@@ -54,11 +55,12 @@ std::string stored_form(const std::string& name) {
 
 std::string rest_of_input() {
     std::string bytes;
-    for (int c; (c = in_forw_get()) != END_OF_INPUT;) bytes += static_cast<char>(c);
+    for (int c; (c = in_forw_get()) != END_OF_INPUT;)
+        bytes += static_cast<char>(c);
     return bytes;
 }
 
-}  // namespace
+} // namespace
 
 TEST(PreprocessorCommandTest, FormatsAreExpandedWithoutPrintf) {
     const char* name = "my\\ file";
@@ -71,7 +73,8 @@ TEST(PreprocessorCommandTest, FormatsAreExpandedWithoutPrintf) {
         {"%d %x %n %", "%d %x %n %"},
         {"%s and %s", "my\\ file and "},
     };
-    for (const Case& c : cases) EXPECT_EQ(preproc_command(c.format, &name, 1), c.command) << c.format;
+    for (const Case& c : cases)
+        EXPECT_EQ(preproc_command(c.format, &name, 1), c.command) << c.format;
     const char* two[] = {"first", "second"};
     EXPECT_EQ(preproc_command("rm %s; echo %s", two, 2), "rm first; echo second");
 }

@@ -8,12 +8,11 @@
 
 #include "app/startup.h"
 
-#include "terminal/keyboard.h"
-#include "base/os_services.h"
 #include "base/environment.h"
+#include "base/os_services.h"
 #include "base/process.h"
-#include "text/charset.h"
-#include "text/escape_chars.h"
+#include "commands/open_file.h"
+#include "commands/prompt.h"
 #include "display/line_assembly.h"
 #include "display/line_numbers.h"
 #include "display/line_reader.h"
@@ -23,15 +22,16 @@
 #include "input/file_list.h"
 #include "input/file_names.h"
 #include "input/log_file.h"
-#include "commands/open_file.h"
-#include "commands/prompt.h"
 #include "navigation/marks.h"
 #include "options/option_handlers.h"
 #include "options/option_parse.h"
-#include "settings/option_table.h"
 #include "search/search.h"
+#include "settings/option_table.h"
 #include "terminal/console.h"
+#include "terminal/keyboard.h"
 #include "terminal/output.h"
+#include "text/charset.h"
+#include "text/escape_chars.h"
 
 void reset_modules() {
     // The state that jorp starts with as static initial values.

@@ -95,7 +95,8 @@ PtyScreen::PtyScreen(const PtyRun& run)
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     stty_at_start_ = run_stty(slave_);
 
-    int piped_input = run.stdin_command.empty() ? -1 : start_shell_feeder(run.stdin_command, &feeder_);
+    int piped_input =
+        run.stdin_command.empty() ? -1 : start_shell_feeder(run.stdin_command, &feeder_);
     std::vector<std::string> argv_strings = {run.program};
     argv_strings.insert(argv_strings.end(), run.args.begin(), run.args.end());
     std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "HOME=" + home_,
@@ -126,7 +127,7 @@ PtyScreen::PtyScreen(const PtyRun& run)
 
 PtyScreen::~PtyScreen() {
     if (pid_ > 0 && status_ < 0) {
-        kill(-pid_, SIGKILL);  // the program's process group: a shell's children too
+        kill(-pid_, SIGKILL); // the program's process group: a shell's children too
         kill(pid_, SIGKILL);
         reap(true);
     }
@@ -187,7 +188,9 @@ static long long proc_field(const std::string& path, const std::string& key) {
     return -1;
 }
 
-long long process_read_bytes(pid_t pid) { return proc_field("/proc/" + std::to_string(pid) + "/io", "rchar:"); }
+long long process_read_bytes(pid_t pid) {
+    return proc_field("/proc/" + std::to_string(pid) + "/io", "rchar:");
+}
 
 long long process_resident_kib(pid_t pid) {
     return proc_field("/proc/" + std::to_string(pid) + "/status", "VmRSS:");

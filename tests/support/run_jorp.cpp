@@ -16,7 +16,8 @@ namespace {
 
 std::vector<char*> to_argv(std::vector<std::string>& strings) {
     std::vector<char*> argv;
-    for (std::string& s : strings) argv.push_back(s.data());
+    for (std::string& s : strings)
+        argv.push_back(s.data());
     argv.push_back(nullptr);
     return argv;
 }
@@ -38,7 +39,7 @@ int exit_code(int status) {
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 // The feeder runs in a session of its own with nothing on its standard input
 // or error, so that it can neither read the test's terminal nor mix into what

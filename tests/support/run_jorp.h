@@ -9,32 +9,50 @@
 #include <vector>
 
 struct JorpRun {
-    std::vector<std::string> args;       // after argv[0]
-    std::vector<std::string> env;        // NAME=value, added to a clean environment
-    std::string stdin_path = "/dev/null";  // file opened as standard input
-    std::string stdin_command;           // else: a /bin/sh command piped into jorp
-    bool stdin_terminal = false;         // else: a pseudo-terminal as standard input
-    std::string stdout_path;             // empty: a temporary file, read back
+    std::vector<std::string> args;        // after argv[0]
+    std::vector<std::string> env;         // NAME=value, added to a clean environment
+    std::string stdin_path = "/dev/null"; // file opened as standard input
+    std::string stdin_command;            // else: a /bin/sh command piped into jorp
+    bool stdin_terminal = false;          // else: a pseudo-terminal as standard input
+    std::string stdout_path;              // empty: a temporary file, read back
 
-    JorpRun& with_args(std::vector<std::string> v) { args = std::move(v); return *this; }
-    JorpRun& with_env(std::vector<std::string> v) { env = std::move(v); return *this; }
-    JorpRun& with_stdin_path(std::string v) { stdin_path = std::move(v); return *this; }
-    JorpRun& with_stdin_command(std::string v) { stdin_command = std::move(v); return *this; }
-    JorpRun& with_stdin_terminal(bool v) { stdin_terminal = v; return *this; }
-    JorpRun& with_stdout_path(std::string v) { stdout_path = std::move(v); return *this; }
+    JorpRun& with_args(std::vector<std::string> v) {
+        args = std::move(v);
+        return *this;
+    }
+    JorpRun& with_env(std::vector<std::string> v) {
+        env = std::move(v);
+        return *this;
+    }
+    JorpRun& with_stdin_path(std::string v) {
+        stdin_path = std::move(v);
+        return *this;
+    }
+    JorpRun& with_stdin_command(std::string v) {
+        stdin_command = std::move(v);
+        return *this;
+    }
+    JorpRun& with_stdin_terminal(bool v) {
+        stdin_terminal = v;
+        return *this;
+    }
+    JorpRun& with_stdout_path(std::string v) {
+        stdout_path = std::move(v);
+        return *this;
+    }
 };
 
 struct JorpResult {
-    int status = -1;       // exit status, or 128 + signal
-    std::string out;       // standard output (when stdout_path was empty)
-    std::string err;       // standard error
+    int status = -1; // exit status, or 128 + signal
+    std::string out; // standard output (when stdout_path was empty)
+    std::string err; // standard error
 };
 
 JorpResult run_jorp(const JorpRun& run);
 
 // A fresh directory for one test's files, removed by the destructor.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -43,7 +61,7 @@ public:
     // Writes the bytes to a file in the directory and returns its path.
     std::string write(const std::string& name, const std::string& bytes) const;
 
-private:
+  private:
     std::string path_;
 };
 

@@ -34,7 +34,7 @@ int color_of(const VTermColor& c, bool foreground) {
     return PTY_OTHER;
 }
 
-}  // namespace
+} // namespace
 
 struct VtermCallbacks {
     static int bell(void* user) {
@@ -69,9 +69,13 @@ VtermScreen::VtermScreen(int rows, int cols, bool utf8) : rows_(rows), cols_(col
     vterm_output_set_callback(vt_, VtermCallbacks::output, this);
 }
 
-VtermScreen::~VtermScreen() { vterm_free(vt_); }
+VtermScreen::~VtermScreen() {
+    vterm_free(vt_);
+}
 
-void VtermScreen::write(const char* bytes, size_t count) { vterm_input_write(vt_, bytes, count); }
+void VtermScreen::write(const char* bytes, size_t count) {
+    vterm_input_write(vt_, bytes, count);
+}
 
 Cell VtermScreen::cell(int r, int c) const {
     VTermScreenCell vc;

@@ -40,13 +40,15 @@ class VtermScreen {
     void write(const char* bytes, size_t count);
     void write(const std::string& bytes) { write(bytes.data(), bytes.size()); }
     // Where the terminal's own answers (to queries) go.
-    void set_answer(std::function<void(const char*, size_t)> answer) { answer_ = std::move(answer); }
+    void set_answer(std::function<void(const char*, size_t)> answer) {
+        answer_ = std::move(answer);
+    }
 
     // The window takes a new size; text is kept where it still fits.
     void resize(int rows, int cols);
     int rows() const { return rows_; }
     int cols() const { return cols_; }
-    std::string row(int r) const;  // trailing blanks removed
+    std::string row(int r) const; // trailing blanks removed
     Cell cell(int r, int c) const;
     int cursor_row() const;
     int cursor_col() const;

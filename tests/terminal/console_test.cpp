@@ -7,11 +7,11 @@
 #include <cstdlib>
 
 #include "base/process.h"
-#include "text/charset.h"
 #include "settings/option_table.h"
 #include "support/captured_fd.h"
-#include "terminal/output.h"
 #include "support/modules.h"
+#include "terminal/output.h"
+#include "text/charset.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ TEST(ConsoleSize, FromTheEnvironmentWhenTheTerminalSaysNothing) {
     const Case cases[] = {
         {"40", "132", 40, 132}, {nullptr, nullptr, 24, 80},
         {"0", "-5", 24, 80},    {"abc", "12x", 24, 80},
-        {"1", "3", 2, 3},      {"99999999999999999999", "70000", 0xffff, 0xffff},
+        {"1", "3", 2, 3},       {"99999999999999999999", "70000", 0xffff, 0xffff},
     };
     CapturedFd not_a_terminal(1);
     for (const Case& c : cases) {

@@ -17,9 +17,9 @@
 #include "display/scroll.h"
 #include "settings/option_table.h"
 #include "support/captured_fd.h"
+#include "support/modules.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
-#include "support/modules.h"
 #include "terminal/repaint.h"
 
 namespace {
@@ -30,7 +30,7 @@ class KeyboardTest : public testing::Test {
         reset_modules();
         ASSERT_EQ(pipe(fds_), 0);
         keyboard_fd = fds_[0];
-        os_count_empty_reads_of(keyboard_fd);  // as kbd_open does
+        os_count_empty_reads_of(keyboard_fd); // as kbd_open does
     }
     void TearDown() override {
         close(fds_[0]);
@@ -97,7 +97,8 @@ TEST_F(KeyboardTest, InterruptBreaksOffTheKeyRead) {
     signals_install(1);
     pthread_t reader = pthread_self();
     std::thread interrupter([reader] {
-        while (!__atomic_load_n(&read_in_progress, __ATOMIC_SEQ_CST)) std::this_thread::yield();
+        while (!__atomic_load_n(&read_in_progress, __ATOMIC_SEQ_CST))
+            std::this_thread::yield();
         pthread_kill(reader, SIGINT);
     });
     EXPECT_EQ(kbd_read_key(), READ_INTERRUPTED);

@@ -7,15 +7,15 @@
 
 #include <climits>
 
-#include "terminal/keyboard.h"
 #include "base/process.h"
-#include "text/charset.h"
 #include "display/line_assembly.h"
 #include "display/scroll.h"
 #include "settings/option_table.h"
 #include "support/captured_fd.h"
 #include "terminal/console.h"
+#include "terminal/keyboard.h"
 #include "terminal/repaint.h"
+#include "text/charset.h"
 
 namespace {
 

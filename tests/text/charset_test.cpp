@@ -14,12 +14,13 @@
 
 namespace {
 
-const char* const CHARSET_VARS[] = {"JORPCHARSET", "JORPCHARDEF", "LC_ALL", "LC_CTYPE",
+const char* const CHARSET_VARS[] = {"JORPCHARSET", "JORPCHARDEF", "LC_ALL",       "LC_CTYPE",
                                     "LANG",        "JORPBINFMT",  "JORPUTFBINFMT"};
 
 // Starts from a clean environment: only the given NAME=value pairs are set.
 void start_with(const std::vector<std::string>& env) {
-    for (const char* var : CHARSET_VARS) unsetenv(var);
+    for (const char* var : CHARSET_VARS)
+        unsetenv(var);
     for (const std::string& pair : env) {
         size_t eq = pair.find('=');
         setenv(pair.substr(0, eq).c_str(), pair.substr(eq + 1).c_str(), 1);
@@ -37,11 +38,12 @@ char class_letter(int byte) {
 
 std::string classes(int from, int to) {
     std::string s;
-    for (int b = from; b <= to; ++b) s += class_letter(b);
+    for (int b = from; b <= to; ++b)
+        s += class_letter(b);
     return s;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Charset, DefinitionsFillTheTable) {
     struct Case {
@@ -49,11 +51,13 @@ TEST(Charset, DefinitionsFillTheTable) {
         int from, to;
         const char* expected;
     } cases[] = {
-        {"3c", 0, 255, nullptr},  // checked below: all control
-        {"8bcccbcc18b95.b", 0, 15, "bbbbbbbbccc" "bccbb"},
-        {"8bcccbcc18b95.b", 126, 129, ".bbb"},  // the rest takes the last letter
-        {"2c0b1.b", 0, 4, "ccb.b"},             // counts 0 and 1 write one entry
-        {"c5", 0, 3, "cccc"},                   // a count after the last letter does nothing
+        {"3c", 0, 255, nullptr}, // checked below: all control
+        {"8bcccbcc18b95.b", 0, 15,
+         "bbbbbbbbccc"
+         "bccbb"},
+        {"8bcccbcc18b95.b", 126, 129, ".bbb"}, // the rest takes the last letter
+        {"2c0b1.b", 0, 4, "ccb.b"},            // counts 0 and 1 write one entry
+        {"c5", 0, 3, "cccc"},                  // a count after the last letter does nothing
         {"", 0, 2, "..."},
     };
     for (const Case& c : cases) {
@@ -80,9 +84,9 @@ TEST(CharsetDeathTest, BadDefinitionsEndTheProgram) {
 }
 
 TEST(Charset, EveryBuiltInSetKeepsTheUsualControls) {
-    const char* sets[] = {"ascii",   "utf-8",   "iso8859", "latin3",       "arabic",
-                          "greek",   "greek2005", "hebrew", "koi8-r",      "KOI8-T",
-                          "georgianps", "TIS-620", "next", "dos",          "windows-1251",
+    const char* sets[] = {"ascii",        "utf-8",       "iso8859", "latin3", "arabic",
+                          "greek",        "greek2005",   "hebrew",  "koi8-r", "KOI8-T",
+                          "georgianps",   "TIS-620",     "next",    "dos",    "windows-1251",
                           "windows-1252", "windows-1255"};
     for (const char* name : sets) {
         SCOPED_TRACE(name);
@@ -91,7 +95,8 @@ TEST(Charset, EveryBuiltInSetKeepsTheUsualControls) {
         EXPECT_EQ(cs_utf8_active, std::string(name) == "utf-8");
         bool dos_like = std::string(name) == "dos" || std::string(name).rfind("windows", 0) == 0;
         for (int b = 0; b < 32; ++b) {
-            bool control_only = b == 8 || b == 9 || b == 10 || b == 12 || b == 13 || (dos_like && b == 26);
+            bool control_only =
+                b == 8 || b == 9 || b == 10 || b == 12 || b == 13 || (dos_like && b == 26);
             EXPECT_TRUE(cs_is_control(b)) << b;
             if (!cs_utf8_active) {
                 EXPECT_EQ(cs_is_binary(b), !control_only) << b;
@@ -114,10 +119,10 @@ TEST(Charset, AliasesAndNames) {
         int byte;
         char expected;
     } cases[] = {
-        {"latin1", 1, 0, 0xA0, '.'},   {"latin1", 1, 0, 0x85, 'b'},  {"ISO-8859-15", 1, 0, 0xE9, '.'},
-        {"IBM437", 1, 0, 26, 'c'},     {"UTF-8", 1, 1, 0x1B, 'c'},   {"KOI8-U", 1, 0, 0x80, '.'},
-        {"CP1252", 1, 0, 0x81, 'b'},   {"CP1252", 1, 0, 0x80, '.'},  {"ascii", 1, 0, 0xE9, 'b'},
-        {"LATIN1", 0, 0, 0xE9, '.'},   {"", 0, 0, 0x1B, '.'},
+        {"latin1", 1, 0, 0xA0, '.'}, {"latin1", 1, 0, 0x85, 'b'}, {"ISO-8859-15", 1, 0, 0xE9, '.'},
+        {"IBM437", 1, 0, 26, 'c'},   {"UTF-8", 1, 1, 0x1B, 'c'},  {"KOI8-U", 1, 0, 0x80, '.'},
+        {"CP1252", 1, 0, 0x81, 'b'}, {"CP1252", 1, 0, 0x80, '.'}, {"ascii", 1, 0, 0xE9, 'b'},
+        {"LATIN1", 0, 0, 0xE9, '.'}, {"", 0, 0, 0x1B, '.'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.byte));
@@ -151,7 +156,8 @@ TEST(Charset, StartupChoosesFromTheEnvironment) {
     };
     for (const Case& c : cases) {
         std::string trace;
-        for (const std::string& e : c.env) trace += e + " ";
+        for (const std::string& e : c.env)
+            trace += e + " ";
         SCOPED_TRACE(trace);
         start_with(c.env);
         EXPECT_EQ(cs_utf8_active, c.utf8);
@@ -164,9 +170,9 @@ TEST(Charset, FormatsAreTakenOnlyInTheSafeForm) {
         const char* binfmt;
         const char* utfbinfmt;
         const char* set;
-        std::string byte_repr;  // of byte 0x80 (0x9B in UTF-8 mode)
+        std::string byte_repr; // of byte 0x80 (0x9B in UTF-8 mode)
         CharAttr attr;
-        std::string ucs_repr;   // of U+200B, UTF-8 mode only
+        std::string ucs_repr; // of U+200B, UTF-8 mode only
     } cases[] = {
         {nullptr, nullptr, "ascii", "<80>", CA_STANDOUT, ""},
         {"*u[%d]", nullptr, "ascii", "[128]", CA_UNDERLINE, ""},
@@ -180,14 +186,18 @@ TEST(Charset, FormatsAreTakenOnlyInTheSafeForm) {
         {"%%%-4.3lo|", nullptr, "ascii", "%200 |", CA_STANDOUT, ""},
         {"*z%#x", nullptr, "ascii", "0x80", 0, ""},
         {"%32d", nullptr, "ascii", std::string(29, ' ') + "12", CA_STANDOUT, ""},
-        {"\xe9%X", nullptr, "ascii", "\xe9" "80", CA_STANDOUT, ""},
+        {"\xe9%X", nullptr, "ascii",
+         "\xe9"
+         "80",
+         CA_STANDOUT, ""},
         {"\xe9%X", nullptr, "utf-8", "<9B>", CA_STANDOUT, "<U+200B>"},
         {nullptr, "*k%lx", "utf-8", "<9B>", CA_BLINK, "200b"},
         {"*u%d", "%d", "utf-8", "155", CA_UNDERLINE, "8203"},
         {nullptr, "U+%04lX%s", "utf-8", "<9B>", CA_STANDOUT, "<U+200B>"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.binfmt ? c.binfmt : "-") + " " + (c.utfbinfmt ? c.utfbinfmt : "-"));
+        SCOPED_TRACE(std::string(c.binfmt ? c.binfmt : "-") + " " +
+                     (c.utfbinfmt ? c.utfbinfmt : "-"));
         std::vector<std::string> env = {std::string("JORPCHARSET=") + c.set};
         if (c.binfmt) env.push_back(std::string("JORPBINFMT=") + c.binfmt);
         if (c.utfbinfmt) env.push_back(std::string("JORPUTFBINFMT=") + c.utfbinfmt);
@@ -205,18 +215,26 @@ TEST(Charset, Representations) {
     struct ByteCase {
         int byte;
         const char* expected;
-    } bytes[] = {{0x1B, "ESC"}, {0x9B, "<9B>"}, {0x01, "^A"}, {0x08, "^H"},
+    } bytes[] = {{0x1B, "ESC"}, {0x9B, "<9B>"}, {0x01, "^A"},  {0x08, "^H"},
                  {0x7F, "^?"},  {'a', "a"},     {0xFF, "<FF>"}};
-    for (const ByteCase& c : bytes) EXPECT_EQ(cs_byte_repr(c.byte), c.expected) << c.byte;
+    for (const ByteCase& c : bytes)
+        EXPECT_EQ(cs_byte_repr(c.byte), c.expected) << c.byte;
 
     struct UcsCase {
         long c;
         std::string expected;
-    } ucs[] = {{0x4E00, "\xe4\xb8\x80"}, {0xD800, "<U+D800>"},   {0x85, "<U+0085>"},
-               {27, "ESC"},              {0x01, "^A"},           {'A', "A"},
-               {0x110000, "<U+110000>"}, {0x7FFFFFFF, "<U+7FFFFFFF>"}, {0xE9, "\xc3\xa9"},
+    } ucs[] = {{0x4E00, "\xe4\xb8\x80"},
+               {0xD800, "<U+D800>"},
+               {0x85, "<U+0085>"},
+               {27, "ESC"},
+               {0x01, "^A"},
+               {'A', "A"},
+               {0x110000, "<U+110000>"},
+               {0x7FFFFFFF, "<U+7FFFFFFF>"},
+               {0xE9, "\xc3\xa9"},
                {0x1F600, "\xf0\x9f\x98\x80"}};
-    for (const UcsCase& c : ucs) EXPECT_EQ(cs_ucs_repr(c.c), c.expected) << c.c;
+    for (const UcsCase& c : ucs)
+        EXPECT_EQ(cs_ucs_repr(c.c), c.expected) << c.c;
 
     // A caret form that would itself be a control falls back to the format.
     start_with({"JORPCHARDEF=3c"});
@@ -235,7 +253,7 @@ TEST(Charset, Utf8LengthValidityAndDecoding) {
         long code;
     } cases[] = {
         {{0x41}, 1, 1, 0x41},
-        {{0xBF}, 1, 1, 0xBF},  // a stray continuation byte is well formed alone
+        {{0xBF}, 1, 1, 0xBF}, // a stray continuation byte is well formed alone
         {{0xFE}, 1, 0, 0xFE},
         {{0xFF}, 1, 0, 0xFF},
         {{0xC1, 0xBF}, 2, 0, 0x7F},
@@ -274,7 +292,7 @@ TEST(Charset, Utf8EncodingRoundTrips) {
     unsigned char* p = buffer;
     u8_encode(0x80000000L, &p);
     EXPECT_EQ(u8_decode(buffer), 0xFFFD);
-    cs_init();  // outside UTF-8 mode the low byte is stored
+    cs_init(); // outside UTF-8 mode the low byte is stored
     p = buffer;
     u8_encode(0x1E9, &p);
     EXPECT_EQ(p - buffer, 1);
@@ -292,7 +310,7 @@ TEST(Charset, Stepping) {
     EXPECT_EQ(cs_step(&p, 1, end), 0x4E00);
     EXPECT_EQ(p, text + 4);
     p = text + 1;
-    EXPECT_EQ(cs_step(&p, 1, text + 3), 0);  // the sequence would pass the limit
+    EXPECT_EQ(cs_step(&p, 1, text + 3), 0); // the sequence would pass the limit
     EXPECT_EQ(p, text + 3);
 
     p = text + 4;
@@ -303,7 +321,7 @@ TEST(Charset, Stepping) {
     EXPECT_EQ(p, text + 2);
     p = text;
     EXPECT_EQ(cs_step(&p, -1, text), 0);
-    p = text + 2;  // the lead's sequence would run past the start point
+    p = text + 2; // the lead's sequence would run past the start point
     EXPECT_EQ(cs_step(&p, -1, text), 0xE4);
     EXPECT_EQ(p, text + 1);
 
@@ -340,16 +358,17 @@ TEST(Charset, CodePointClasses) {
         long c;
         int wide, composing, unprintable;
     } cases[] = {
-        {'A', 0, 0, 0},       {0x08, 0, 0, 0},     {0x09, 0, 0, 0},      {0x1B, 0, 0, 0},
-        {0x0C, 0, 0, 1},      {0x7F, 0, 0, 1},     {0x85, 0, 0, 1},      {0xAD, 0, 0, 0},
-        {0x0301, 0, 1, 0},    {0x20DD, 0, 1, 0},   {0x0600, 0, 0, 0},    {0x0605, 0, 0, 0},
-        {0x06DD, 0, 0, 0},    {0x0890, 0, 0, 0},   {0x110BD, 0, 0, 0},   {0x061C, 0, 0, 1},
-        {0x200B, 0, 0, 1},    {0x200D, 0, 0, 1},   {0x2028, 0, 0, 1},    {0x2029, 0, 0, 1},
-        {0xFEFF, 0, 0, 1},    {0xE0001, 0, 0, 1},  {0xD800, 0, 0, 1},    {0xE000, 0, 0, 1},
-        {0xFFFF, 0, 0, 1},    {0x0378, 0, 0, 1},   {0x10FFFD, 0, 0, 1},  {0x110000, 0, 0, 1},
-        {0x7FFFFFFF, 0, 0, 1}, {0x1100, 1, 0, 0},  {0x3000, 1, 0, 0},    {0x4E00, 1, 0, 0},
-        {0x9FFF, 1, 0, 0},    {0xFF01, 1, 0, 0},   {0x1F600, 1, 0, 0},   {0x1FAF8, 1, 0, 0},
-        {0x20000, 1, 0, 0},   {0x30000, 1, 0, 0},   {0x3FFFD, 1, 0, 1},  {0x00E9, 0, 0, 0},    {0xFE0F, 0, 1, 0},
+        {'A', 0, 0, 0},        {0x08, 0, 0, 0},    {0x09, 0, 0, 0},     {0x1B, 0, 0, 0},
+        {0x0C, 0, 0, 1},       {0x7F, 0, 0, 1},    {0x85, 0, 0, 1},     {0xAD, 0, 0, 0},
+        {0x0301, 0, 1, 0},     {0x20DD, 0, 1, 0},  {0x0600, 0, 0, 0},   {0x0605, 0, 0, 0},
+        {0x06DD, 0, 0, 0},     {0x0890, 0, 0, 0},  {0x110BD, 0, 0, 0},  {0x061C, 0, 0, 1},
+        {0x200B, 0, 0, 1},     {0x200D, 0, 0, 1},  {0x2028, 0, 0, 1},   {0x2029, 0, 0, 1},
+        {0xFEFF, 0, 0, 1},     {0xE0001, 0, 0, 1}, {0xD800, 0, 0, 1},   {0xE000, 0, 0, 1},
+        {0xFFFF, 0, 0, 1},     {0x0378, 0, 0, 1},  {0x10FFFD, 0, 0, 1}, {0x110000, 0, 0, 1},
+        {0x7FFFFFFF, 0, 0, 1}, {0x1100, 1, 0, 0},  {0x3000, 1, 0, 0},   {0x4E00, 1, 0, 0},
+        {0x9FFF, 1, 0, 0},     {0xFF01, 1, 0, 0},  {0x1F600, 1, 0, 0},  {0x1FAF8, 1, 0, 0},
+        {0x20000, 1, 0, 0},    {0x30000, 1, 0, 0}, {0x3FFFD, 1, 0, 1},  {0x00E9, 0, 0, 0},
+        {0xFE0F, 0, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.c);
