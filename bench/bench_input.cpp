@@ -35,7 +35,6 @@ FilePos bench_open_input(const char* path) {
     search_state_reset();
     screen_width = 80;
     screen_height = 25;
-    horiz_shift = 0;
     bool pipe = std::strcmp(path, "-") == 0;
     int fd = pipe ? 0 : open(path, O_RDONLY);
     if (fd < 0) {

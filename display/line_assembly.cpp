@@ -64,6 +64,7 @@ static int la_ansi() {
 // The arrays
 
 void la_init() {
+    horiz_shift = 0;
     std::free(la_text);
     std::free(la_attr);
     la_cap = LA_INITIAL_CAPACITY;

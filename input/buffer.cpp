@@ -315,7 +315,7 @@ bool in_reads_held() {
 
 void in_allow_wait() {
     // Ctrl-C that is not handled yet still holds.
-    if (pending_events & PENDING_ABORT_MASK) return;
+    if (abort_pending()) return;
     in_no_wait = false;
     in_interrupts_seen = interrupt_count;
 }

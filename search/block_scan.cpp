@@ -68,7 +68,7 @@ static int block_gather(FilePos pos, int conv) {
     block_buffer.clear();
     if (in_seek(pos) != 0) return 1;
     for (;;) {
-        if (pending_events & PENDING_ABORT_MASK) return 1;
+        if (abort_pending()) return 1;
         const unsigned char* bytes;
         long count = in_forw_span(&bytes);
         if (count == END_OF_INPUT) break;

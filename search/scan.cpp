@@ -39,10 +39,6 @@ enum ScanResult { SCAN_FOUND, SCAN_GO_ON, SCAN_STOP, SCAN_INTERRUPTED };
 static std::vector<char> scan_text;
 static std::vector<int> scan_map;
 
-static int scan_interrupted() {
-    return (pending_events & PENDING_ABORT_MASK) != 0;
-}
-
 static void scan_hint(ScanState* st) {
     if (st->line <= 0) return;
     FilePos moved = st->pos > st->hinted ? st->pos - st->hinted : st->hinted - st->pos;
@@ -118,7 +114,7 @@ static ScanResult scan_next_line(ScanState* st, FilePos* line_start) {
         *line_start = st->pos = start;
         if (st->line > 0) st->line--;
     }
-    if (scan_interrupted()) return SCAN_INTERRUPTED; // the line may be cut short
+    if (abort_pending()) return SCAN_INTERRUPTED; // the line may be cut short
     if (st->limit > 0) st->limit--;
     scan_hint(st);
     if (line_hidden_by_filter(*line_start)) return SCAN_GO_ON;
@@ -134,14 +130,14 @@ static int scan_at_end(const ScanState* st) {
 
 int search_scan_lines(FilePos start, FilePos end, int flags, int count, int line_limit,
                       FilePos* found_line, FilePos* reached) {
-    if (scan_interrupted()) return -1;
+    if (abort_pending()) return -1;
     ScanState st{start,      end, flags, count,
                  line_limit, 0,   start, convert_flags_for_scan(search_fold_case)};
     if (opt_line_numbers) st.line = ln_find(start);
     int blocks = block_scan_usable(flags, line_limit);
     block_scan_begin();
     for (;;) {
-        if (scan_interrupted()) return -1;
+        if (abort_pending()) return -1;
         if (scan_at_end(&st)) break;
         if (blocks) {
             LineNo skipped = 0;

@@ -123,7 +123,7 @@ static int kbd_wait_for_rest() {
     int r = left > 0 ? poll(&p, 1, static_cast<int>(left)) : 0;
     if (r > 0) return kbd_fill();
     if (r < 0 && errno == EINTR) {
-        if (!(pending_events & PENDING_ABORT_MASK)) return 0;
+        if (!abort_pending()) return 0;
         kdec_discard();
         kbd_partial_since = -1;
         return READ_INTERRUPTED;
@@ -172,11 +172,13 @@ int pushed_back_count() {
     return static_cast<int>(kbd_pushed_back.size());
 }
 
+int kbd_read_marked_key() {
+    int key = kbd_read_key();
+    return key == KBD_SPECIAL_LEAD && kbd_special ? KEY_SPECIAL_LEAD : key;
+}
+
 int next_key() {
-    if (kbd_pushed_back.empty()) {
-        int key = kbd_read_key();
-        return key == KBD_SPECIAL_LEAD && kbd_special ? KEY_SPECIAL_LEAD : key;
-    }
+    if (kbd_pushed_back.empty()) return kbd_read_marked_key();
     int key = kbd_pushed_back.back();
     kbd_pushed_back.pop_back();
     return key;

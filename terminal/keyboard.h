@@ -26,6 +26,8 @@ int kbd_read_key();
 // special key (the scan code comes next), as opposed to a byte 0xE0 typed
 // as part of a UTF-8 character.
 int kbd_key_is_special();
+// kbd_read_key, with the 224 of a special key given as KEY_SPECIAL_LEAD.
+int kbd_read_marked_key();
 void kbd_raw_mode(int on);
 void signals_install(int on);
 // Consumes the pending events: a continue or a new terminal size asks for

@@ -376,12 +376,11 @@ void out_set_after_resize(OutHook hook) {
 }
 
 int message_key() {
-    int key = kbd_read_key();
+    int key = kbd_read_marked_key();
     if (key == READ_INTERRUPTED && resize_pending() && out_after_resize) {
         out_after_resize();
         return 0;
     }
-    if (key == 224 && kbd_key_is_special()) key = KEY_SPECIAL_LEAD;
     if (key != '\r' && key != '\n' && key != ' ' && key != READ_INTERRUPTED) push_back_key(key);
     return 1;
 }
@@ -423,8 +422,7 @@ void report_notice(const char* format, MsgArgs args) {
 // Ctrl-Z and fg break off the wait for the answer; the question is then
 // asked again, since the shell may have written over it.
 static bool out_continued(int key) {
-    return key == READ_INTERRUPTED && (pending_events & PENDING_REPAINT) &&
-           !(pending_events & PENDING_ABORT_MASK);
+    return key == READ_INTERRUPTED && (pending_events & PENDING_REPAINT) && !abort_pending();
 }
 
 int ask_user(const char* format, MsgArgs args) {

@@ -34,7 +34,6 @@ inline void la_setup(const LaSettings& s) {
     opt_status_column = s.status;
     opt_line_numbers = s.numbers;
     opt_tilde = s.tilde;
-    horiz_shift = s.shift;
     tab_stops[0] = 0;
     tab_stop_count = 1;
     tab_interval = 8;
@@ -43,6 +42,7 @@ inline void la_setup(const LaSettings& s) {
     ln_init();
     esc_init();
     la_init();
+    horiz_shift = s.shift;
 }
 
 // One letter per cell attribute: "." plain, "u" underline, "b" bold, "B"

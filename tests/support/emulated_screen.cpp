@@ -1,25 +1,14 @@
 // The in-process screen of the display and search tests.
 #include "support/emulated_screen.h"
 
-#include "base/events.h"
-#include "base/process.h"
-#include "display/line_assembly.h"
 #include "display/position_table.h"
-#include "settings/option_table.h"
 #include "support/modules.h"
 #include "terminal/console.h"
 #include "terminal/output.h"
 
 static int emulated_reset(int rows, int cols) {
-    reset_modules();
-    screen_width = cols;
-    screen_height = rows;
+    reset_modules_on_screen(rows, cols);
     pt_resize();
-    horiz_shift = 0;
-    pending_events = 0;
-    jump_target_line = 0;
-    stdout_is_terminal = 1;
-    display_started = 1;
     return rows;
 }
 

@@ -17,13 +17,7 @@ namespace {
 
 class ConsoleTest : public testing::Test {
   protected:
-    void SetUp() override {
-        reset_modules();
-        stdout_is_terminal = 1;
-        display_started = 1;
-        screen_height = 24;
-        screen_width = 10;
-    }
+    void SetUp() override { reset_modules_on_screen(24, 10); }
     CapturedFd screen{1};
 };
 
