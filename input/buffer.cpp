@@ -57,14 +57,20 @@ struct InputBlock : InLinks {
     unsigned char data[IN_BLOCK_SIZE];
 };
 
-struct InputBlock;
+// A page of the index and the count of blocks it holds. A page is freed
+// when its last block leaves, so that counting the lines of a file from
+// end to end, through a few blocks, leaves no trail of empty pages.
+struct InIndexPage {
+    int kept;
+    InputBlock* blocks[IN_INDEX_PAGE];
+};
 
 struct InputState {
     InLinks lru; // most recently used first
     // The index: page p holds the blocks p * IN_INDEX_PAGE onwards, or is
     // null while none of them is kept. Only the pages of kept ranges exist,
     // so a file read at its two ends needs two.
-    InputBlock*** pages;
+    InIndexPage** pages;
     int64_t page_count;
     FileEntry* entry;
     int fd;
@@ -115,6 +121,11 @@ void in_init() {
 long in_lookup_steps() {
     return in_steps;
 }
+long in_index_pages() {
+    if (cur_input == nullptr) return 0;
+    return std::count_if(cur_input->pages, cur_input->pages + cur_input->page_count,
+                         [](const InIndexPage* p) { return p != nullptr; });
+}
 long in_read_count() {
     return in_reads;
 }
@@ -146,9 +157,9 @@ static void in_lru_insert_after(InLinks* where, InLinks* l) {
     where->lru_next = l;
 }
 
-// The index slot of block, or null when its page does not exist; make
-// creates the page (null only when there is no memory for it).
-static InputBlock** in_slot(InputState* s, int64_t block, bool make) {
+// The index page of block, or null when it does not exist; make creates
+// it (null only when there is no memory for it).
+static InIndexPage* in_page(InputState* s, int64_t block, bool make) {
     int64_t page = block / IN_INDEX_PAGE;
     in_steps++;
     if (page >= s->page_count) {
@@ -156,17 +167,14 @@ static InputBlock** in_slot(InputState* s, int64_t block, bool make) {
         int64_t count = std::max<int64_t>(page + 1, s->page_count * 2);
         void* grown = std::realloc(s->pages, static_cast<size_t>(count) * sizeof *s->pages);
         if (grown == nullptr) return nullptr;
-        s->pages = static_cast<InputBlock***>(grown);
+        s->pages = static_cast<InIndexPage**>(grown);
         std::fill(s->pages + s->page_count, s->pages + count, nullptr);
         s->page_count = count;
     }
     in_steps++;
-    if (s->pages[page] == nullptr) {
-        if (!make) return nullptr;
-        s->pages[page] = static_cast<InputBlock**>(std::calloc(IN_INDEX_PAGE, sizeof(InputBlock*)));
-        if (s->pages[page] == nullptr) return nullptr;
-    }
-    return &s->pages[page][block % IN_INDEX_PAGE];
+    if (s->pages[page] == nullptr && make)
+        s->pages[page] = static_cast<InIndexPage*>(std::calloc(1, sizeof(InIndexPage)));
+    return s->pages[page];
 }
 
 static void in_empty_lists(InputState* s) {
@@ -185,13 +193,20 @@ static void in_to_front(InputState* s, InputBlock* b) {
 
 static InputBlock* in_find(InputState* s, int64_t block) {
     if (block < 0) return nullptr;
-    InputBlock** slot = in_slot(s, block, false);
-    return slot ? *slot : nullptr;
+    InIndexPage* page = in_page(s, block, false);
+    return page ? page->blocks[block % IN_INDEX_PAGE] : nullptr;
 }
 
 // Takes b out of the index: it holds nothing from now on.
 static void in_unindex(InputState* s, InputBlock* b) {
-    if (b->block >= 0) *in_slot(s, b->block, false) = nullptr;
+    if (b->block >= 0) {
+        InIndexPage* page = in_page(s, b->block, false);
+        page->blocks[b->block % IN_INDEX_PAGE] = nullptr;
+        if (--page->kept == 0) {
+            std::free(page);
+            s->pages[b->block / IN_INDEX_PAGE] = nullptr;
+        }
+    }
     b->block = -1;
     b->filled = 0;
 }
@@ -263,11 +278,6 @@ static void in_report_no_memory() {
 }
 
 static InputBlock* in_take_block(InputState* s, int64_t block) {
-    InputBlock** slot = in_slot(s, block, true);
-    if (slot == nullptr) {
-        in_report_no_memory();
-        return nullptr;
-    }
     InputBlock* tail = in_lru_tail(s);
     InputBlock* b = tail;
     if ((tail == nullptr || tail->block != -1) && in_may_allocate(s)) {
@@ -277,13 +287,16 @@ static InputBlock* in_take_block(InputState* s, int64_t block) {
             b = tail;
         }
     }
-    if (b == nullptr) {
+    if (b != nullptr) in_unindex(s, b);
+    // The page is found after b has left the index, which may free it.
+    InIndexPage* page = b != nullptr ? in_page(s, block, true) : nullptr;
+    if (page == nullptr) {
         in_report_no_memory();
         return nullptr;
     }
-    in_unindex(s, b);
     b->block = block;
-    *slot = b;
+    page->blocks[block % IN_INDEX_PAGE] = b;
+    page->kept++;
     return b;
 }
 

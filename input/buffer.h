@@ -78,6 +78,9 @@ void in_set_wait_text(InWaitText text);
 // Index entries looked at to find blocks since in_init: the work of a
 // look-up, which must not grow with the number of blocks kept.
 long in_lookup_steps();
+// Pages of the current input's index that exist now: the memory of the
+// index, which follows the blocks kept, not the input's size.
+long in_index_pages();
 // Reads of the inputs' descriptors into the cache since in_init: the
 // measure of how often the cache went to the input.
 long in_read_count();

@@ -264,6 +264,23 @@ TEST_F(BufferTest, FindingABlockCostsTheSameHoweverManyAreKept) {
     EXPECT_EQ(steps[1], steps[0]);
 }
 
+// Reading a file through its few blocks from end to end (as counting its
+// lines does) leaves the index with the pages of the blocks still kept.
+TEST_F(BufferTest, TheIndexKeepsOnlyThePagesOfKeptBlocks) {
+    in_set_max_blocks(4 * BS / 1024);
+    const FilePos size = 1200 * BS;
+    attach_file(dir.write("f", pattern(size)));
+    for (FilePos pos = 0; pos < size; pos += BS / 2) {
+        ASSERT_EQ(in_seek(pos), 0);
+        ASSERT_EQ(in_get(), byte_at(pos));
+    }
+    EXPECT_EQ(in_index_pages(), 1);
+    ASSERT_EQ(in_seek(0), 0);
+    EXPECT_EQ(in_get(), byte_at(0));
+    EXPECT_EQ(in_index_pages(), 2);
+    in_close();
+}
+
 // Empty as a regular file, yet it may have bytes (/proc): read to its end.
 TEST_F(BufferTest, ASizeZeroFileIsReadAsAnUnsizedInput) {
     attach_file(dir.write("empty", ""));
