@@ -419,10 +419,19 @@ void report_notice(const char* format, MsgArgs args) {
     notice_pending = true;
 }
 
-// Ctrl-Z and fg break off the wait for the answer; the question is then
-// asked again, since the shell may have written over it.
-static bool out_continued(int key) {
-    return key == READ_INTERRUPTED && (pending_events & PENDING_REPAINT) && !abort_pending();
+// Ctrl-Z and fg, or a size change, break off the wait for the answer; the
+// question is then asked again, since the shell may have written over it
+// or the bottom row moved. The screen above is painted at the new size
+// after the answer: a question may come while no file is open (a file
+// being switched to), when there is nothing to paint.
+static bool out_ask_again(int key) {
+    if (key != READ_INTERRUPTED || abort_pending()) return false;
+    if (resize_pending()) {
+        process_events();
+        if (out_on_screen()) con_lower_left();
+        return true;
+    }
+    return (pending_events & PENDING_REPAINT) != 0;
 }
 
 int ask_user(const char* format, MsgArgs args) {
@@ -437,7 +446,7 @@ int ask_user(const char* format, MsgArgs args) {
         out_printf(format, args);
         key = kbd_read_key();
         again = true;
-    } while (out_continued(key));
+    } while (out_ask_again(key));
     if (out_on_screen()) {
         con_lower_left();
         out_flush();

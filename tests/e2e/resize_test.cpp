@@ -167,6 +167,39 @@ TEST(ResizeTest, TheBottomRowIsDrawnAgainAtTheNewSize) {
     }
 }
 
+// A question waiting for its answer is asked again on the new bottom row;
+// the answer is taken and the screen then painted at the new size. The
+// sizes are wide enough for the question on one row.
+TEST(ResizeTest, AQuestionIsAskedAgainAtTheNewSize) {
+    TempDir dir;
+    dir.write("lines.txt", short_lines(300));
+    dir.write("b", std::string("\x01\x02\x03\x04\x05\x06\x07\n", 8) + short_lines(40));
+    const std::string question = "\"b\" may be a binary file.  See it anyway?";
+    for (Size size : {Size{50, 132}, Size{10, 50}}) {
+        SCOPED_TRACE(testing::Message() << size.rows << "x" << size.cols);
+        PtyRun forced = run_on("b", size.rows, size.cols, {"-f", "lines.txt"});
+        forced.cwd = dir.path();
+        ScreenGrid fresh = fresh_screen(forced, ":n");
+        PtyRun run = run_on("b", 24, 80, {"lines.txt"});
+        run.cwd = dir.path();
+        PtyScreen jorp(run);
+        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+        jorp.send(":n");
+        ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(23) == question; })) << jorp.dump();
+        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+        jorp.resize(size.rows, size.cols);
+        EXPECT_TRUE(jorp.wait_for([&] {
+            return jorp.row(size.rows - 1) == question && jorp.cursor_row() == size.rows - 1 &&
+                   jorp.cursor_col() == static_cast<int>(question.size()) + 1;
+        })) << jorp.dump();
+        jorp.send("y");
+        EXPECT_TRUE(settled(jorp));
+        EXPECT_TRUE(screen_is(jorp, fresh));
+        jorp.send("q");
+        EXPECT_EQ(jorp.wait_exit(), 0);
+    }
+}
+
 // Places and amounts given as parts of the screen follow its size: the
 // jump target and the shift as fractions, a window size counted from the
 // bottom, the half window unless a number chose it.
