@@ -9,7 +9,10 @@
 #    best of 5; the peak memory after G and g (aim under 4 MiB); the median
 #    time from a SPACE to the next screen (aim under 1 ms);
 #  - a pipe (cat big | jorp): the last screen after G against
-#    `cat big | wc -l` in the same run, best of 3 (aim 1.5 times or less),
+#    `cat big | wc -l` in the same rounds, best of 5 (aim 1.5 times or
+#    less), each round also timing a program that only keeps the pipe in
+#    memory (bench/pipe_keep.cpp), since fresh memory can cost several
+#    times more in one run than in the next;
 #    and counting the lines of the whole pipe once it is read (ln_find over
 #    the cached blocks).
 #   bench/paging.sh [size-in-MiB]            (default 1024)
@@ -18,7 +21,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 size_mib="${1:-1024}"
 . bench/common.sh
-bench_build jorp line_count key_timing
+bench_build jorp line_count key_timing pipe_keep
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 big="$work/big.txt"
@@ -78,18 +81,27 @@ for i in $(seq 1 200); do steps+=(" " "$(line $((23 + 23 * i)))"); done
 space_median=$(timing "$(line 23)" "${steps[@]}" -- "$build/jorp" "$big" | awk '/^step_ms/ { print $2 }' | median)
 echo "file: SPACE to the next screen, median of 200: ${space_median} ms (aim under 1 ms)"
 
-# A pipe: G reads it all, keeping every block, as a pipe's are kept.
-cat_wc=() pipe_g=()
-for _ in 1 2 3; do
+# A pipe: G reads it all, keeping every block, as a pipe's are kept. Beside
+# it, in the same rounds, a program that only keeps the pipe in memory
+# (bench/pipe_keep.cpp): what fresh memory costs on this machine.
+cat_wc=() keep=() pipe_g=()
+ms_of() {
+  local start
   start=$(date +%s%N)
-  cat "$big" | wc -l >/dev/null
-  cat_wc+=("$(( ($(date +%s%N) - start) / 1000000 ))")
+  "$@" >/dev/null
+  echo $(( ($(date +%s%N) - start) / 1000000 ))
+}
+for _ in 1 2 3 4 5; do
+  cat_wc+=("$(ms_of sh -c "cat '$big' | wc -l")")
+  keep+=("$(ms_of sh -c "cat '$big' | '$build/bench/pipe_keep'")")
   pipe_g+=("$(timing "$(line 23)" G "$(line "$last")" -- /bin/sh -c "cat '$big' | exec '$build/jorp'" |
              awk '/^step_ms/ { print $2 }')")
 done
 cat_wc_best=$(printf '%s\n' "${cat_wc[@]}" | best)
 pipe_g_best=$(printf '%s\n' "${pipe_g[@]}" | best)
-echo "pipe: cat | wc -l ${cat_wc_best} ms; last screen after G ${pipe_g_best} ms," \
+echo "pipe, each of 5 rounds: cat | wc -l ${cat_wc[*]} ms; cat | pipe_keep ${keep[*]} ms;" \
+     "jorp, last screen after G ${pipe_g[*]} ms"
+echo "pipe: cat | wc -l ${cat_wc_best} ms; last screen after G ${pipe_g_best} ms (best of 5)," \
      "ratio $(awk -v a="$pipe_g_best" -v b="$cat_wc_best" 'BEGIN { printf "%.2f", a / b }') (aim 1.5 or less)"
 echo "pipe: read whole, then the lines counted over its cached blocks:"
 cat "$big" | "$build/bench/line_count" -

@@ -36,16 +36,21 @@ PtyRun run_on(std::vector<std::string> args) {
 }
 
 // Whether the text rows show "word top", "word top+1", ... down to the
-// last text row (rows past last_line blank, as after the end of a file).
-bool shows(PtyScreen& screen, int top, const std::string& word = "line", int last_line = 1 << 30) {
-    return screen.wait_for([&] {
-        for (int r = 0; r < TEXT_ROWS; r++) {
-            int n = top + r;
-            std::string want = n <= last_line ? word + " " + std::to_string(n) : "";
-            if (screen.row(r) != want) return false;
-        }
-        return true;
-    });
+// last text row (rows past last_line blank, as after the end of a file);
+// with no word, the bare numbers.
+bool shows(PtyScreen& screen, int top, const std::string& word = "line", int last_line = 1 << 30,
+           int timeout_ms = 5000) {
+    std::string prefix = word.empty() ? "" : word + " ";
+    return screen.wait_for(
+        [&] {
+            for (int r = 0; r < TEXT_ROWS; r++) {
+                int n = top + r;
+                std::string want = n <= last_line ? prefix + std::to_string(n) : "";
+                if (screen.row(r) != want) return false;
+            }
+            return true;
+        },
+        timeout_ms);
 }
 
 // Whether the bottom row (the prompt or a message) comes to read text.
@@ -476,6 +481,26 @@ TEST_F(CommandsTest, PipeOnStandardInput) {
     ASSERT_TRUE(shows(jorp, 5001 - TEXT_ROWS)) << jorp.dump();
     jorp.send("100g");
     ASSERT_TRUE(shows(jorp, 100)) << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+// A pipe of a gigabyte: G reads it to its end, and every block is kept, so
+// that the first lines and one in the middle are shown again from memory.
+TEST_F(CommandsTest, GOnAGigabytePipeReachesItsEndAndKeepsEveryLine) {
+    constexpr int LAST = 120000000; // 1.09 GB of numbered lines
+    PtyRun run = run_on({});
+    run.stdin_command = "seq 1 " + std::to_string(LAST);
+    PtyScreen jorp(run);
+    ASSERT_TRUE(shows(jorp, 1, "")) << jorp.dump();
+    jorp.send("G");
+    // Fresh memory can be slow to come on a busy machine.
+    ASSERT_TRUE(shows(jorp, LAST - TEXT_ROWS + 1, "", LAST, 120000)) << jorp.dump();
+    EXPECT_TRUE(bottom_is(jorp, "(END)")) << jorp.dump();
+    jorp.send("g");
+    EXPECT_TRUE(shows(jorp, 1, "")) << jorp.dump();
+    jorp.send("60000000g");
+    EXPECT_TRUE(shows(jorp, 60000000, "", LAST, 30000)) << jorp.dump();
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
