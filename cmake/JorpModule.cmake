@@ -5,8 +5,13 @@ function(jorp_warnings target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   if(JORP_SANITIZE)
+    # -O1: the checked suite runs several times faster than unoptimised,
+    # and the checks stay (the sanitizers' own advice). GCC's
+    # maybe-uninitialized guesses go wrong with the sanitizers at -O1 (in
+    # the standard headers); the optimised build without them keeps it.
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined
-                           -fno-sanitize-recover=all -fno-omit-frame-pointer)
+                           -fno-sanitize-recover=all -fno-omit-frame-pointer -O1
+                           -Wno-maybe-uninitialized)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
 endfunction()

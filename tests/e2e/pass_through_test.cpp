@@ -108,8 +108,12 @@ TEST(PassThroughTest, ALargeFileIsCopiedWhole) {
 
 // A file past 4 GiB: positions are 64-bit, so its last bytes arrive where
 // they belong. The copy goes into a pipe that only counts, to spare the disk.
+// The file is made in a memory file system where there is one: that reads
+// its hole as the one shared page of zeros, where a disk file system fills
+// 5 GiB of page cache, which takes a minute on some machines.
 TEST(PassThroughTest, TheLastBytesOfAFiveGibSparseFileArrive) {
-    TempDir dir;
+    TempDir dir(access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp");
+    ASSERT_FALSE(dir.path().empty());
     std::string path = dir.path() + "/sparse";
     const off_t size = 5LL << 30;
     const std::string tail = "the end of a very large file\n";

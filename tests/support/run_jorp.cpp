@@ -70,9 +70,10 @@ std::string read_file(const std::string& path) {
     return bytes.str();
 }
 
-TempDir::TempDir() {
-    char templ[] = "/tmp/jorp-test-XXXXXX";
-    path_ = mkdtemp(templ);
+TempDir::TempDir(const std::string& parent) {
+    std::string templ = parent + "/jorp-test-XXXXXX";
+    const char* made = mkdtemp(templ.data());
+    if (made != nullptr) path_ = made;
 }
 
 TempDir::~TempDir() {

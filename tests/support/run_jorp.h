@@ -53,7 +53,8 @@ JorpResult run_jorp(const JorpRun& run);
 // A fresh directory for one test's files, removed by the destructor.
 class TempDir {
   public:
-    TempDir();
+    // A new directory under parent.
+    explicit TempDir(const std::string& parent = "/tmp");
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
