@@ -97,6 +97,12 @@ static ScanResult scan_test_line(ScanState* st, FilePos line_start, FilePos next
     return SCAN_FOUND;
 }
 
+// No line came: the end of the input, or a read broken off by Ctrl-C,
+// which must not read as the end where the pattern was not found.
+static ScanResult scan_no_line() {
+    return abort_pending() ? SCAN_INTERRUPTED : SCAN_STOP;
+}
+
 // Reads the next line and tests it; *line_start is its start.
 static ScanResult scan_next_line(ScanState* st, FilePos* line_start) {
     const char* raw = nullptr;
@@ -104,13 +110,13 @@ static ScanResult scan_next_line(ScanState* st, FilePos* line_start) {
     FilePos before = st->pos;
     if (st->flags & SEARCH_FORWARD) {
         FilePos next = lr_forward_raw(st->pos, &raw, &length);
-        if (next == NO_POS) return SCAN_STOP;
+        if (next == NO_POS) return scan_no_line();
         *line_start = st->pos;
         st->pos = next;
         if (st->line > 0) st->line++;
     } else {
         FilePos start = lr_backward_raw(st->pos, &raw, &length);
-        if (start == NO_POS) return SCAN_STOP;
+        if (start == NO_POS) return scan_no_line();
         *line_start = st->pos = start;
         if (st->line > 0) st->line--;
     }

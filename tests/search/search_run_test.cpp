@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "base/events.h"
+#include "base/os_services.h"
 #include "commands/multi_file_search.h"
 #include "search/scan.h"
 #include "search/search.h"
@@ -208,6 +210,28 @@ TEST_F(SearchRun, InterruptStopsTheScanAtOnce) {
     EXPECT_EQ(search_run(SEARCH_FORWARD, "hit", 1), -1);
     pending_events = 0;
     EXPECT_EQ(top(), "line 1");
+}
+
+// Ctrl-C that comes while the scan waits for more of the input ends that
+// read early, which must read as a stop (-1), not as the end of the input
+// where the pattern was not found.
+TEST_F(SearchRun, InterruptDuringAReadStopsTheScan) {
+    // Lines of 16 bytes: a block of the cache ends where a line ends, so
+    // the read is broken off at the start of a line.
+    std::string text;
+    for (int i = 1; i <= 100000; i++) {
+        std::string number = std::to_string(i);
+        text += "line " + std::string(10 - number.size(), '0') + number + "\n";
+    }
+    add_file(text);
+    first_screen();
+    os_set_before_wait([] { pending_events = PENDING_INTERRUPT; });
+    // Lines that do not match: the scan takes them one by one.
+    int result = search_run(SEARCH_FORWARD | SEARCH_NON_MATCHING, "line", 1);
+    os_set_before_wait(nullptr);
+    pending_events = 0;
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(top(), "line 0000000001");
 }
 
 TEST_F(SearchRun, AcrossFiles) {
