@@ -173,8 +173,9 @@ static int cl_dispatch(int action, int key, const unsigned char* string) {
         if (pending_command != ACT_PREFIX) {
             cmdline_reset();
             start_pending(ACT_PREFIX, " ", nullptr, CMDLINE_QUIT_ON_ERASE | CMDLINE_KEYS_AS_TEXT);
-            cl_sequence.assign(1, static_cast<char>(key & 0xFF));
             cmdline_key(key);
+            // The scan code of a special key read with it.
+            if (cl_sequence.size() > 1) cmdline_key(static_cast<unsigned char>(cl_sequence[1]));
         }
         return 1;
     }
@@ -193,8 +194,16 @@ static int cl_lookup_and_dispatch(int key) {
     return cl_dispatch(action, key, string);
 }
 
+// A special key arrives whole, its scan code already decoded: it is looked
+// up with its scan code, so that it shows as a pending command only when
+// it begins a longer binding.
 static int cl_key_none(int key) {
     cl_sequence.assign(1, static_cast<char>(key & 0xFF));
+    if (key == KEY_SPECIAL_LEAD) {
+        int scan;
+        if (!pending_next_key(&scan)) return 0;
+        cl_sequence += static_cast<char>(scan & 0xFF);
+    }
     return cl_lookup_and_dispatch(key);
 }
 

@@ -170,6 +170,26 @@ TEST_F(CommandsTest, MovementKeysOnALongFile) {
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
 
+// A special key arrives whole: nothing of it is echoed on the bottom row
+// as a command still being typed, not even for a moment.
+TEST_F(CommandsTest, SpecialKeysEchoNothing) {
+    PtyScreen jorp(run_on({big}));
+    ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
+    const char* keys[] = {"\x1b[B", "\x1b[6~", "\x1b[A", "\x1b[5~", "\x1b[C",
+                          "\x1b[D", "\x1b[F",  "\x1b[H", "\x1b[2~"};
+    for (const char* key : keys) {
+        SCOPED_TRACE(testing::PrintToString(std::string(key)));
+        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+        size_t before = jorp.output().size();
+        jorp.send(key);
+        ASSERT_TRUE(jorp.wait_for([&] { return jorp.output().size() > before; }));
+        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+        EXPECT_EQ(jorp.output().find("<E0>", before), std::string::npos);
+    }
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
 TEST_F(CommandsTest, PercentagesAndByteOffsets) {
     PtyScreen jorp(run_on({big}));
     ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();

@@ -217,6 +217,7 @@ bool PtyScreen::pump(int timeout_ms) {
     ssize_t n;
     while ((n = read(master_, buf, sizeof buf)) > 0) {
         term_.write(buf, static_cast<size_t>(n));
+        output_.append(buf, static_cast<size_t>(n));
         any = true;
     }
     return any;

@@ -94,6 +94,10 @@ class PtyScreen {
     // Whether the terminal is in canonical (cooked) mode now.
     bool canonical() const;
 
+    // Every byte the program wrote to the terminal so far: what passed
+    // over the screen between two states, which the screen no longer shows.
+    const std::string& output() const { return output_; }
+
     // Every row, one per line, for failure messages.
     std::string dump() const;
 
@@ -109,6 +113,7 @@ class PtyScreen {
     int status_ = -1;
     std::string home_;
     std::string stty_at_start_;
+    std::string output_;
     VtermScreen term_;
 };
 
