@@ -47,6 +47,8 @@ static int kbd_scan_next = -1;
 static long kbd_partial_since = -1;
 // Newest last: the key read next is at the back.
 static std::vector<int> kbd_pushed_back;
+// The key that dismissed a message, -1 when none.
+static int kbd_typed_again = -1;
 
 void kbd_set_resize_hook(KbdHook hook) {
     kbd_resized = hook;
@@ -68,6 +70,7 @@ void kbd_init() {
     kbd_scan_next = -1;
     kbd_partial_since = -1;
     kbd_pushed_back.clear();
+    kbd_typed_again = -1;
     kdec_init();
     term_init();
 }
@@ -177,7 +180,16 @@ int kbd_read_marked_key() {
     return key == KBD_SPECIAL_LEAD && kbd_special ? KEY_SPECIAL_LEAD : key;
 }
 
+void retype_key(int key) {
+    kbd_typed_again = key;
+}
+
 int next_key() {
+    if (kbd_pushed_back.empty() && kbd_typed_again >= 0) {
+        int key = kbd_typed_again;
+        kbd_typed_again = -1;
+        return key;
+    }
     if (kbd_pushed_back.empty()) return kbd_read_marked_key();
     int key = kbd_pushed_back.back();
     kbd_pushed_back.pop_back();

@@ -55,7 +55,12 @@ constexpr int KEY_SPECIAL_LEAD = 0x100 | 224;
 void push_back_key(int key);
 void push_back_keys(const char* text);
 int pushed_back_count();
-// A pushed-back key, else kbd_read_key with a special key's 224 as
+// The key that dismissed a message is read again as typed: after the keys
+// pushed back, not among them, so that the screen is made current and the
+// prompt drawn before it, as before any key typed. A special key's scan
+// code, not read yet, follows it.
+void retype_key(int key);
+// A pushed-back key, else the key typed again, else kbd_read_key with a special key's 224 as
 // KEY_SPECIAL_LEAD.
 int next_key();
 

@@ -381,7 +381,7 @@ int message_key() {
         out_after_resize();
         return 0;
     }
-    if (key != '\r' && key != '\n' && key != ' ' && key != READ_INTERRUPTED) push_back_key(key);
+    if (key != '\r' && key != '\n' && key != ' ' && key != READ_INTERRUPTED) retype_key(key);
     return 1;
 }
 

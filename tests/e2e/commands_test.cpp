@@ -190,6 +190,46 @@ TEST_F(CommandsTest, SpecialKeysEchoNothing) {
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
 
+// A message at start-up, before anything is shown, waits for a key. The
+// key that dismisses it, or the one typed after RETURN, begins a command as
+// on any prompt: the first file is painted first, and the screen the
+// command leaves is clean.
+TEST_F(CommandsTest, StartUpMessageThenCommands) {
+    struct Case {
+        const char* keys;
+        int top;
+        std::string word;
+        int last_line;
+    };
+    const Case cases[] = {
+        {"\r:n", 1, "beta", 3},    {":n", 1, "beta", 3},
+        {"5\r", 6, "alpha", 100},  {"/alpha 50\r", 50, "alpha", 100},
+        {"\rG", 78, "alpha", 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.keys)));
+        TempDir d;
+        std::string first = d.write("a.txt", lines_of("alpha", 1, 100));
+        std::string second = d.write("b.txt", lines_of("beta", 1, 3));
+        PtyScreen jorp(run_on({d.path() + "/nosuch", first, second}));
+        ASSERT_TRUE(jorp.wait_for_text("(press RETURN)")) << jorp.dump();
+        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+        jorp.send(c.keys);
+        ASSERT_TRUE(jorp.wait_for([&] {
+            for (int r = 0; r < TEXT_ROWS; r++) {
+                int n = c.top + r;
+                if (jorp.row(r) != (n <= c.last_line ? c.word + (" " + std::to_string(n)) : "~"))
+                    return false;
+            }
+            return true;
+        })) << jorp.dump();
+        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+        EXPECT_FALSE(jorp.contains("No such file")) << jorp.dump();
+        jorp.send("q");
+        EXPECT_EQ(jorp.wait_exit(), 0);
+    }
+}
+
 TEST_F(CommandsTest, PercentagesAndByteOffsets) {
     PtyScreen jorp(run_on({big}));
     ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
