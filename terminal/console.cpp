@@ -50,6 +50,10 @@ static int con_u8_need;
 // Escape sequences (only -r lets the input's own reach the terminal) take
 // no columns.
 static ConEscape con_escape;
+// A row just filled: the console counts itself on the next row already, but
+// the line break is written only before what comes next, so that a mark of
+// no width after the last column joins the character it belongs to.
+static bool con_wrap_owed;
 
 void con_init() {
     screen_height = 24;
@@ -67,6 +71,7 @@ void con_init() {
     con_row = con_col = 0;
     con_u8_have = con_u8_need = 0;
     con_escape = CON_TEXT;
+    con_wrap_owed = false;
 }
 
 // A positive decimal number, saturated; 0 for anything else.
@@ -104,11 +109,19 @@ static void con_raw_write(const char* bytes, size_t count) {
 
 static void con_u8_release(std::string* out);
 
-// One of the console's own sequences, after any text still held.
+static void con_pay_wrap(std::string* out) {
+    if (!con_wrap_owed) return;
+    con_wrap_owed = false;
+    out->append("\r\n");
+}
+
+// One of the console's own sequences, after any text still held and the
+// line break owed.
 static void con_emit(const char* bytes, size_t count) {
-    if (con_u8_have == 0) return con_raw_write(bytes, count);
+    if (con_u8_have == 0 && !con_wrap_owed) return con_raw_write(bytes, count);
     std::string held;
     con_u8_release(&held);
+    con_pay_wrap(&held);
     held.append(bytes, count);
     con_raw_write(held.data(), held.size());
 }
@@ -264,8 +277,7 @@ CharAttr con_attr_in_effect() {
     return con_attr;
 }
 
-static void con_newline(std::string* out) {
-    out->append("\r\n");
+static void con_next_row() {
     con_col = 0;
     if (con_row < screen_height - 1) con_row++;
 }
@@ -273,10 +285,16 @@ static void con_newline(std::string* out) {
 // A character of the given width; it moves to the next row first when it
 // does not fit, and the row ends as soon as it is full.
 static void con_put_char(const unsigned char* bytes, int count, int width, std::string* out) {
-    if (width > 0 && con_col > 0 && con_col + width > screen_width) con_newline(out);
+    if (width > 0) con_pay_wrap(out);
+    if (width > 0 && con_col > 0 && con_col + width > screen_width) {
+        out->append("\r\n");
+        con_next_row();
+    }
     out->append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
     con_col += width;
-    if (con_col >= screen_width) con_newline(out);
+    if (con_col < screen_width) return;
+    con_next_row();
+    con_wrap_owed = true;
 }
 
 // The bytes of an unfinished UTF-8 character go out as they are; a
@@ -353,6 +371,7 @@ static void con_track(unsigned char c, std::string* out) {
     if (con_escape != CON_TEXT) return con_track_escape(c, out);
     if (c >= 0x80 && cs_utf8_active) return con_track_utf8(c, out);
     con_u8_release(out);
+    con_pay_wrap(out);
     if (c < 0x20 || c == 0x7f) return con_track_control(c, out);
     con_put_char(&c, 1, 1, out);
 }
@@ -402,5 +421,6 @@ void con_give_back() {
 
 void con_resume() {
     con_row = con_col = 0;
+    con_wrap_owed = false;
     con_use(con_current);
 }

@@ -81,6 +81,31 @@ TEST(Characters, WideAndCombiningCharactersAtTheEdge) {
     EXPECT_EQ(screen.cell(1, 2).text, "x");
 }
 
+// A combining mark after a character in the last column belongs to that
+// character's cell: written before the row breaks, and in chop mode never
+// on another row.
+TEST(Characters, CombiningMarkAfterTheLastColumnStaysInItsCell) {
+    TempDir dir;
+    std::string file = dir.write("text", "123456789e\xcc\x81Z\nshort\n");
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {{}, {"123456789e\xcc\x81", "Z", "short"}},
+        {{"-S"}, {"123456789e\xcc\x81", "short"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.empty() ? "folded" : c.options[0]);
+        PtyRun run = run_file(file, 10);
+        run.args.insert(run.args.begin(), c.options.begin(), c.options.end());
+        PtyScreen screen(run);
+        expect_rows(screen, c.rows);
+        EXPECT_EQ(screen.cell(0, 9).text, "e\xcc\x81");
+        EXPECT_EQ(screen.output().find("\n\xcc\x81"), std::string::npos);
+        EXPECT_EQ(screen.row(9).find("\xcc\x81"), std::string::npos) << screen.dump();
+    }
+}
+
 // Overstruck text in the bold and underline colours (PC 11 and 9: bright
 // cyan and bright blue, on the terminal's own background, which may be
 // light), a control byte's form and the prompt in standout.

@@ -129,11 +129,13 @@ TEST_F(ConsoleTest, WriteFlushesBufferedTextFirst) {
     EXPECT_EQ(screen.take(), "ab\b");
 }
 
-TEST_F(ConsoleTest, FullRowWrapsAtOnce) {
+// A full row counts as ended at once; its line break is written before
+// whatever comes next.
+TEST_F(ConsoleTest, FullRowBreaksBeforeWhatFollows) {
     con_write("abcdefghij", 10);
-    EXPECT_EQ(screen.take(), "abcdefghij\r\n");
+    EXPECT_EQ(screen.take(), "abcdefghij");
     con_write("abcdefghijk", 11);
-    EXPECT_EQ(screen.take(), "abcdefghij\r\nk");
+    EXPECT_EQ(screen.take(), "\r\nabcdefghij\r\nk");
     con_line_start();
     con_write("ab\tc", 4);
     EXPECT_EQ(screen.take(), "\rab\tc");
@@ -153,17 +155,20 @@ TEST_F(ConsoleTest, Utf8WidthsDecideTheWrap) {
               "bcdefgh",
               10);
     EXPECT_EQ(screen.take(), "e\xcc\x81"
-                             "bcdefgh\r\n");
+                             "bcdefgh");
+    // An accent after the last column joins its character before the break.
+    con_write("\xcc\x81z", 3);
+    EXPECT_EQ(screen.take(), "\xcc\x81\r\nz");
     // A character cut between two writes is held until it is whole.
-    con_write("aaaaaaaaa\xe4", 10);
-    EXPECT_EQ(screen.take(), "aaaaaaaaa");
+    con_write("aaaaaaaa\xe4", 9);
+    EXPECT_EQ(screen.take(), "aaaaaaaa");
     con_write("\xb8\xad", 2);
     EXPECT_EQ(screen.take(), "\r\n\xe4\xb8\xad");
 }
 
 TEST_F(ConsoleTest, RawEscapeSequencesTakeNoColumns) {
-    con_write("\033[31mabcdefghij", 15);
-    EXPECT_EQ(screen.take(), "\033[31mabcdefghij\r\n");
+    con_write("\033[31mabcdefghij\033[m", 18);
+    EXPECT_EQ(screen.take(), "\033[31mabcdefghij\r\n\033[m");
 }
 
 TEST_F(ConsoleTest, BottomRowFill) {
