@@ -316,11 +316,21 @@ static long la_tab_width() {
     return interval;
 }
 
+static void la_shift_left(long n);
+
 // A tab is never split between rows; on a row without content it is cut at
-// the edge.
+// the edge. Columns still to be shifted away are taken from the row and
+// then from the tab itself first: a tab wider than the room left must not
+// end a chopped row before the text after it comes into view.
 static int la_tab(CharAttr attr, CharAttr mark) {
     if (la_ansi_class('\t') == LA_DROPPED) return 0;
     long n = la_tab_width();
+    if (la.shifted < horiz_shift && n > la_room()) {
+        la_shift_left(horiz_shift - la.shifted);
+        long skipped = std::min(n, static_cast<long>(horiz_shift) - la.shifted);
+        la.shifted += skipped;
+        n -= skipped;
+    }
     if (n > la_room()) {
         if (la_has_content()) return 1;
         n = std::max(0L, la_room());
@@ -402,8 +412,6 @@ static int la_feed_utf8(int b, CharAttr mark, int* skip_shift) {
     la.seq_have = 0;
     return r;
 }
-
-static void la_shift_left(long n);
 
 int la_append_byte(int b, CharAttr mark) {
     b &= 0xff;

@@ -402,6 +402,30 @@ TEST_F(OptionCommandsTest, ShiftStep) {
 
 // -r and -R change how a coloured line shows: its sequences as text, sent
 // to the terminal as they are, or read for their colours.
+// Every column of a chopped line can be shifted into view, also those
+// after a tab wider than the screen (line columns 100 and 200 here).
+TEST_F(OptionCommandsTest, ShiftReachesTextAfterAWideTab) {
+    std::string tabs = file("tabs.txt", "a\tb\tc\n");
+    auto at = [](int column, const std::string& text) {
+        std::vector<std::string> rows =
+            short_file({std::string(static_cast<size_t>(column), ' ') + text});
+        rows.push_back(END);
+        return rows;
+    };
+    std::string right5 = "\x1b)\x1b)\x1b)\x1b)\x1b)";
+    PtyScreen jorp(run_on({"-S", "-x100", "-#10", tabs}));
+    ASSERT_TRUE(screen_steps(jorp, {
+                                       {"r", at(0, "a")},
+                                       {right5, at(50, "b")},
+                                       {right5, at(0, "b")},
+                                       {"\x1b)\x1b)", at(0, "")},
+                                       {"\x1b)\x1b)\x1b)", at(50, "c")},
+                                       {"\x1b(", at(0, "")}, // c at column 60, just out of view
+                                   }));
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
 TEST_F(OptionCommandsTest, ControlCharactersAndColours) {
     std::string ansi_file = file("ansi.txt", "\033[31mred\033[0m plain\n");
     const std::string as_text = "ESC[31mredESC[0m plain";
