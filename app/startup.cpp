@@ -103,11 +103,8 @@ static void startup_choose_editor() {
 static void startup_build_file_list(int first, int argc, char** argv) {
     FileEntry* last = nullptr;
     if (help_at_start) last = filelist_insert(HELP_FILE_NAME, nullptr);
-    for (int i = first; i < argc; i++) {
-        std::string quoted;
-        if (!quote_for_shell(argv[i], &quoted)) quoted = argv[i];
-        last = filelist_insert(quoted.c_str(), last);
-    }
+    for (int i = first; i < argc; i++)
+        last = filelist_insert(stored_name(argv[i]).c_str(), last);
 }
 
 [[noreturn]] static void startup_pass_through_copy() {

@@ -71,10 +71,12 @@ static bool names_starts_with(const char* p, const std::string& prefix) {
     return !prefix.empty() && std::strncmp(p, prefix.c_str(), prefix.size()) == 0;
 }
 
-// The double-quote form: the shell still expands "$", backquotes and
-// backslashes inside double quotes, so names holding them cannot take it.
+// The double-quote form, a close quote inside it doubled as
+// unquote_from_shell reads it. The shell knows nothing of doubled quotes
+// and still expands "$", backquotes and backslashes inside double quotes:
+// quote_for_shell gives forms holding them to no command.
 static bool names_quote_whole(const char* name, std::string* quoted) {
-    bool needs_quoting = false;
+    bool needs_quoting = name[0] == open_quote && open_quote != 0;
     for (const char* p = name; *p; p++) {
         if (is_metachar(static_cast<unsigned char>(*p))) needs_quoting = true;
     }
@@ -83,14 +85,53 @@ static bool names_quote_whole(const char* name, std::string* quoted) {
         return true;
     }
     if (open_quote == 0 || close_quote == 0) return false;
+    *quoted = std::string(1, open_quote);
     for (const char* p = name; *p; p++) {
-        if (*p == open_quote || *p == close_quote || std::strchr("$`\\\"", *p)) return false;
+        if (*p == close_quote) *quoted += close_quote;
+        *quoted += *p;
     }
-    *quoted = std::string(1, open_quote) + name + close_quote;
+    *quoted += close_quote;
     return true;
 }
 
-bool quote_for_shell(const char* name, std::string* quoted) {
+static bool names_sh_special(char c) {
+    return std::strchr(NAMES_DEFAULT_METACHARS, c) != nullptr;
+}
+
+// The word /bin/sh reads from text, relying on backslashes, double and
+// single quotes only; false when a character would mean more to it than
+// itself (outside quotes, or $, ` and \ inside double quotes).
+static bool names_sh_word(const std::string& text, std::string* word) {
+    char quote = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        char c = text[i];
+        if (quote == '\'') {
+            if (c == '\'')
+                quote = 0;
+            else
+                *word += c;
+            continue;
+        }
+        if (c == '"' && quote == '"') {
+            quote = 0;
+            continue;
+        }
+        if ((c == '"' || c == '\'') && quote == 0) {
+            quote = c;
+            continue;
+        }
+        if (c == '\\' && quote == 0 && i + 1 < text.size()) {
+            *word += text[++i];
+            continue;
+        }
+        bool special = quote == '"' ? std::strchr("$`\\", c) != nullptr : names_sh_special(c);
+        if (special) return false;
+        *word += c;
+    }
+    return quote == 0;
+}
+
+static bool names_quote_as_configured(const char* name, std::string* quoted) {
     // A backslash cannot carry a newline through the shell, and a control
     // byte in a command line is trouble of its own: such names stay raw and
     // never reach a command line.
@@ -109,6 +150,25 @@ bool quote_for_shell(const char* name, std::string* quoted) {
         if (escape_here) *quoted += escape;
         *quoted += *p;
     }
+    return true;
+}
+
+std::string stored_name(const char* name) {
+    std::string form;
+    return names_quote_as_configured(name, &form) ? form : std::string(name);
+}
+
+// JORPMETACHARS, JORPMETAESCAPE and the quote characters may describe a
+// quoting that /bin/sh does not share (another escape text, special
+// characters left out): whatever they say, a quoted form is given only
+// when the shell reads the name back from it; otherwise the name is
+// unquotable.
+bool quote_for_shell(const char* name, std::string* quoted) {
+    std::string form;
+    std::string word;
+    if (!names_quote_as_configured(name, &form) || !names_sh_word(form, &word) || word != name)
+        return false;
+    *quoted = form;
     return true;
 }
 
@@ -212,7 +272,8 @@ static std::string names_glob_result(const char* found, const std::string& patte
 }
 
 // The expansion as a name list; *matched tells whether any file matched.
-static std::string names_expand(const char* text, bool* matched) {
+// With typed_only, only names that can be typed back (not stored raw).
+static std::string names_expand(const char* text, bool* matched, bool typed_only) {
     std::string expanded = expand_percent(text);
     *matched = false;
     if (secure_mode) return expanded;
@@ -228,23 +289,28 @@ static std::string names_expand(const char* text, bool* matched) {
     globfree(&found);
     std::string list;
     for (const std::string& name : names) {
-        std::string quoted;
-        if (!quote_for_shell(name.c_str(), &quoted)) continue;
+        std::string stored;
+        // A name stored raw (it holds a control character) cannot be typed,
+        // and one that holds a blank would come apart in the list.
+        if (!names_quote_as_configured(name.c_str(), &stored)) {
+            if (typed_only || name.find(' ') != std::string::npos) continue;
+            stored = name;
+        }
         if (!list.empty()) list += ' ';
-        list += quoted;
+        list += stored;
     }
     return list;
 }
 
 std::string expand_names(const char* text) {
     bool matched;
-    return names_expand(text, &matched);
+    return names_expand(text, &matched, false);
 }
 
 bool complete_names(const char* prefix, std::string* names) {
     if (secure_mode) return false;
     bool matched;
-    std::string list = names_expand((std::string(prefix) + "*").c_str(), &matched);
+    std::string list = names_expand((std::string(prefix) + "*").c_str(), &matched, true);
     if (!matched || list.empty()) return false;
     *names = list;
     return true;

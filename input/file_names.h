@@ -15,6 +15,11 @@ std::string metaescape_text();
 // The name quoted for /bin/sh; false when it cannot be quoted.
 bool quote_for_shell(const char* name, std::string* quoted);
 std::string unquote_from_shell(const char* name);
+// The form in which a name is stored: quoted as JORPMETACHARS,
+// JORPMETAESCAPE and the quote characters say, which unquote_from_shell
+// reverses, or the name itself when no such form exists. Whether that form
+// may reach /bin/sh is name_reaches_shell's question.
+std::string stored_name(const char* name);
 // Whether a command line may carry the stored name: it is in the form that
 // quote_for_shell gives (a name that could not be quoted is stored raw and
 // must never reach /bin/sh).

@@ -79,8 +79,8 @@ static bool preproc_take_pipe(FILE* pipe, int* fd, FILE** pipe_out, std::string*
 }
 
 // Name mode: the first line of the output, without its newline, is a raw
-// name, stored in its quoted form like every other name (or as it is when
-// it cannot be quoted, so that it opens but never reaches a command).
+// name, stored like every other name: it opens as printed, and reaches a
+// command only in a form the shell reads back.
 static bool preproc_take_name(FILE* pipe, std::string* replacement) {
     std::string line;
     int c;
@@ -88,7 +88,7 @@ static bool preproc_take_name(FILE* pipe, std::string* replacement) {
         line += static_cast<char>(c);
     pclose(pipe);
     if (line.empty()) return false;
-    if (!quote_for_shell(line.c_str(), replacement)) *replacement = line;
+    *replacement = stored_name(line.c_str());
     return true;
 }
 

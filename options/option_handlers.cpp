@@ -183,13 +183,6 @@ static void opt_key_file_handler(int hook, const char* text) {
         report_error("Cannot use jorpkey file \"%s\"", {text});
 }
 
-// A raw name is stored in the form the shell reads back unchanged, as every
-// stored file name is.
-static std::string opt_quoted(const char* name) {
-    std::string quoted;
-    return quote_for_shell(name, &quoted) ? quoted : std::string(name);
-}
-
 static void opt_log_file_change(const char* text) {
     if (in_flags() & IN_SEEKABLE) return report_error("Input is not a pipe");
     if (log_fd >= 0) return report_error("Log file is already in use");
@@ -201,7 +194,7 @@ static void opt_log_file_change(const char* text) {
 static void opt_log_file_handler(int hook, const char* text) {
     if (secure_mode) return report_error("log file support is not available");
     if (hook == HOOK_START) {
-        log_name = opt_quoted(text);
+        log_name = stored_name(text);
     } else if (hook == HOOK_SHOW) {
         if (log_fd < 0) return report_error("No log file");
         report_error("Log file \"%s\"", {unquote_from_shell(log_name.c_str())});

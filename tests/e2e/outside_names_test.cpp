@@ -14,9 +14,16 @@ namespace {
 // Names an attacker would choose: each runs `touch CANARY` if it reaches
 // /bin/sh unquoted, and the last ones are mangled by a shell-style unquote.
 const char* const HOSTILE_NAMES[] = {
-    "x;touch CANARY;.txt", "$(touch CANARY).txt", "`touch CANARY`.txt",   "a|touch CANARY",
-    "b&&touch CANARY&",    "c'$(touch CANARY)'",  "d\"$(touch CANARY)\"", "a\\b.txt",
+    "x;touch CANARY;.txt",
+    "$(touch CANARY).txt",
+    "`touch CANARY`.txt",
+    "a|touch CANARY",
+    "b&&touch CANARY&",
+    "c'$(touch CANARY)'",
+    "d\"$(touch CANARY)\"",
+    "a\\b.txt",
     "\"q\".txt",
+    ">CANARY",
 };
 
 bool exists(const std::string& path) {
@@ -26,7 +33,7 @@ bool exists(const std::string& path) {
 
 // Each name through JORPOPEN and JORPCLOSE: the file's own text shows (it
 // opened exactly as named), q ends jorp, and no command ran from the name.
-void page_hostile_names(const std::string& open_format) {
+void page_hostile_names(const std::string& open_format, const std::vector<std::string>& env = {}) {
     for (size_t i = 0; i < std::size(HOSTILE_NAMES); i++) {
         SCOPED_TRACE(HOSTILE_NAMES[i]);
         TempDir dir;
@@ -35,6 +42,7 @@ void page_hostile_names(const std::string& open_format) {
         run.cwd = dir.path();
         run.args = {HOSTILE_NAMES[i]};
         run.env = {"JORPOPEN=" + open_format, "JORPCLOSE=true %s %s"};
+        run.env.insert(run.env.end(), env.begin(), env.end());
         PtyScreen jorp(run);
         EXPECT_TRUE(jorp.wait_for_text("text of file " + std::to_string(i))) << jorp.dump();
         ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
@@ -50,6 +58,40 @@ TEST(OutsideNamesTest, HostileNamesThroughANameModePreprocessor) {
 
 TEST(OutsideNamesTest, HostileNamesThroughAPipeModePreprocessor) {
     page_hostile_names("|cat %s");
+}
+
+// A quoting that /bin/sh does not share (another escape text, special
+// characters left out, quotes it does not know) makes such names
+// unquotable: they open directly, never through the shell.
+TEST(OutsideNamesTest, HostileNamesUnderACustomQuoting) {
+    const std::vector<std::string> quotings[] = {
+        {"JORPMETAESCAPE=Q"},
+        {"JORPMETACHARS=;"},
+        {"JORPMETAESCAPE="},
+        {"JORPMETACHARS=;$", "JORPMETAESCAPE=\\"},
+    };
+    for (const std::vector<std::string>& quoting : quotings) {
+        SCOPED_TRACE(testing::PrintToString(quoting));
+        page_hostile_names("|cat %s", quoting);
+    }
+}
+
+// A wildcard whose only match holds a newline opens that file, as the same
+// name opens from the command line.
+TEST(OutsideNamesTest, AWildcardMatchingANameWithANewlineOpensIt) {
+    TempDir dir;
+    dir.write("nl\nname.txt", "text behind the newline\n");
+    PtyRun run;
+    run.cwd = dir.path();
+    run.args = {dir.write("first.txt", "first file\n")};
+    PtyScreen jorp(run);
+    ASSERT_TRUE(jorp.wait_for_text("first file")) << jorp.dump();
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    jorp.send(":enl*\r");
+    EXPECT_TRUE(jorp.wait_for_text("text behind the newline")) << jorp.dump();
+    EXPECT_TRUE(jorp.wait_for_text("nl^Jname.txt")) << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
 }
 
 // "-E" would be an option of cat and show every line ending in "$".

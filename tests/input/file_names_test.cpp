@@ -119,10 +119,49 @@ TEST_F(FileNamesTest, TheDoubleQuoteFormRefusesWhatTheShellExpandsInsideQuotes) 
 
 TEST_F(FileNamesTest, MetacharactersComeFromTheEnvironmentOnFirstUse) {
     setenv("JORPMETACHARS", "", 1);
-    EXPECT_EQ(quoted_or_fail("a b;c"), "a b;c");
+    EXPECT_EQ(quoted_or_fail("ab"), "ab");
     EXPECT_FALSE(is_metachar(' '));
     setenv("JORPMETACHARS", " ", 1);
     EXPECT_FALSE(is_metachar(' ')) << "the set is fixed at its first use";
+}
+
+// Whatever the variables say, a quoted form is one that /bin/sh reads back
+// as the name; a name the configured quoting cannot make safe is
+// unquotable.
+TEST_F(FileNamesTest, OnlyFormsTheShellReadsBackAreGiven) {
+    struct Case {
+        const char* metachars; // nullptr: unset
+        const char* escape;
+        char quote;
+        const char* name;
+        const char* quoted; // nullptr: unquotable
+    } cases[] = {
+        {nullptr, "Q", '"', "plain", "plain"},     {nullptr, "Q", '"', ">PWNED.txt", nullptr},
+        {";", nullptr, '"', "a;b", "a\\;b"},       {";", nullptr, '"', "a b", nullptr},
+        {";", nullptr, '"', "x>y", nullptr},       {"", "", '"', "a b", nullptr},
+        {nullptr, "", '"', "a b", "\"a b\""},      {nullptr, "", '<', "a b", nullptr},
+        {nullptr, "", '\'', "a b", "'a b'"},       {nullptr, "\\\\", '"', "a b", nullptr},
+        {"ab ", nullptr, '"', "a b", "\\a\\ \\b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_modules();
+        if (c.metachars)
+            setenv("JORPMETACHARS", c.metachars, 1);
+        else
+            unsetenv("JORPMETACHARS");
+        if (c.escape)
+            setenv("JORPMETAESCAPE", c.escape, 1);
+        else
+            unsetenv("JORPMETAESCAPE");
+        open_quote = close_quote = c.quote;
+        std::string quoted = "untouched";
+        bool given = quote_for_shell(c.name, &quoted);
+        EXPECT_EQ(given, c.quoted != nullptr) << quoted;
+        if (!given || c.quoted == nullptr) continue;
+        EXPECT_EQ(quoted, c.quoted);
+        EXPECT_EQ(shell_word(cwd, quoted), std::string(c.name) + '\0');
+    }
 }
 
 TEST_F(FileNamesTest, PercentAndHashNameTheCurrentAndPreviousFiles) {
