@@ -176,6 +176,12 @@ void cs_startup() {
     // A table with no control bytes would send ESC, BEL and C1 bytes of the
     // input straight to the terminal, so "ascii" stands in for no choice.
     if (!cs_select_from_environment()) cs_select_named("ascii", 1);
+    // On a UTF-8 terminal, bytes 0x80-0x9F that an 8-bit set prints are C1
+    // controls to many terminals (0x9B begins a sequence as ESC [ does):
+    // they show by their printable forms.
+    if (!cs_utf8_active && cs_locale_is_utf8())
+        for (int b = 0x80; b <= 0x9f; b++)
+            cs_char_class[b] |= CC_CONTROL;
     cs_take_format(env_var_value("JORPBINFMT"), CS_BYTE_DEFAULT, CS_BYTE_FORMAT);
     cs_take_format(env_var_value("JORPUTFBINFMT"), CS_UCS_DEFAULT, CS_UCS_FORMAT);
 }

@@ -150,6 +150,23 @@ TEST(Characters, CharacterSetVariables) {
     }
 }
 
+// An 8-bit set on a UTF-8 terminal: its bytes 0x80-0x9F never reach the
+// terminal raw, where 0x9B would begin a control sequence.
+TEST(Characters, C1BytesOfEightBitSetsShowByTheirForms) {
+    TempDir dir;
+    std::string file = dir.write("text", "a\x9b"
+                                         "31mred\x85z\n");
+    for (const char* set : {"koi8-r", "windows", "dos", "next"}) {
+        SCOPED_TRACE(set);
+        PtyRun run = run_file(file, 40, {std::string("JORPCHARSET=") + set});
+        PtyScreen screen(run);
+        expect_rows(screen, {"a<9B>31mred<85>z"});
+        EXPECT_EQ(screen.output().find_first_of("\x9b\x85"), std::string::npos);
+        screen.send("q");
+        EXPECT_EQ(screen.wait_exit(), 0);
+    }
+}
+
 TEST(Characters, UnknownCharacterSetEndsWithStatus1) {
     TempDir dir;
     std::string file = dir.write("text", "x\n");
