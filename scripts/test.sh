@@ -18,6 +18,6 @@ tests/layers/check_layers_test.sh
 scripts/check_format.sh
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJORP_TESTS=ON -DJORP_WERROR=ON
-ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0 \
+ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DJORP_SANITIZE=ON -DJORP_TESTS=ON -DJORP_WERROR=ON

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -557,6 +558,34 @@ TEST_F(CommandsTest, FollowStoppedShowsTheFileAsItNowIs) {
         jorp.send("q");
         EXPECT_EQ(jorp.wait_exit(), 0);
     }
+}
+
+// Switching files a thousand times, with a search in each, leaves resident
+// memory where the first hundred switches brought it: every switch gives
+// back what it took. (A sanitizer build keeps no freed memory aside here.)
+TEST_F(CommandsTest, SwitchingFilesKeepsMemoryFlat) {
+    constexpr long long GROWTH_LIMIT_KIB = 4 * 1024;
+    std::vector<std::string> files = three_files(300);
+    PtyRun run = run_on({files[0], files[1]});
+    if (const char* asan = getenv("ASAN_OPTIONS"))
+        run.env.push_back(std::string("ASAN_OPTIONS=") + asan + ":quarantine_size_mb=0");
+    PtyScreen jorp(run);
+    ASSERT_TRUE(shows(jorp, 1, "alpha")) << jorp.dump();
+    std::string cycle = ":n/beta 200\r:p/alpha 250\r";
+    auto switch_times = [&](int switches) {
+        for (int i = 0; i < switches / 2; i++) {
+            jorp.send(cycle);
+            if (i % 10 == 9 && !jorp.wait_idle(30000)) return false;
+        }
+        return jorp.wait_idle(30000) && shows(jorp, 250, "alpha");
+    };
+    ASSERT_TRUE(switch_times(100)) << jorp.dump();
+    long long settled = process_resident_kib(jorp.pid());
+    ASSERT_TRUE(switch_times(900)) << jorp.dump();
+    long long after = process_resident_kib(jorp.pid());
+    EXPECT_LT(after - settled, GROWTH_LIMIT_KIB) << settled << " KiB, then " << after << " KiB";
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
 }
 
 TEST_F(CommandsTest, FileRewrittenShorterWhileShown) {

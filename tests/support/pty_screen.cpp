@@ -106,7 +106,12 @@ PtyScreen::PtyScreen(const PtyRun& run)
         if (const char* value = getenv(name))
             env_strings.push_back(std::string(name) + "=" + value);
     }
-    env_strings.insert(env_strings.end(), run.env.begin(), run.env.end());
+    // A variable the run names replaces the one passed on.
+    for (const std::string& var : run.env) {
+        std::string name = var.substr(0, var.find('=') + 1);
+        std::erase_if(env_strings, [&](const std::string& e) { return e.starts_with(name); });
+        env_strings.push_back(var);
+    }
     std::vector<char*> argv = c_strings(argv_strings);
     std::vector<char*> envp = c_strings(env_strings);
 

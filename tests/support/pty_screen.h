@@ -19,7 +19,7 @@
 
 struct PtyRun {
     std::vector<std::string> args; // after argv[0]
-    std::vector<std::string> env;  // NAME=value, added to a clean environment
+    std::vector<std::string> env;  // NAME=value, added to a clean environment (or replacing)
     int rows = 24;
     int cols = 80;
     // When false, the terminal reports its size as 0 x 0 (unknown), though
