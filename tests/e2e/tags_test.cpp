@@ -1,0 +1,244 @@
+// Tags on a small C tree, indexed for real: a tags file made by
+// universal-ctags (search patterns, and line numbers with -n), and a GNU
+// GLOBAL database made by gtags and listed by `global -x`, through
+// JORPGLOBALTAGS or from standard input. Each way opens the right file at
+// the right line, t and T step through a tag's matches, and the prompt
+// counts them.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/pty_screen.h"
+#include "support/run_jorp.h"
+
+namespace {
+
+constexpr int ROWS = 8;
+
+const char A_C[] = "/* a.c */\n"
+                   "#include <stdio.h>\n"
+                   "\n"
+                   "struct point {\n"
+                   "\tint x;\n"
+                   "\tint y;\n"
+                   "};\n"
+                   "\n"
+                   "static int helper(int n)\n"
+                   "{\n"
+                   "\treturn n + 1;\n"
+                   "}\n"
+                   "\n"
+                   "int main(void)\n"
+                   "{\n"
+                   "\treturn helper(0);\n"
+                   "}\n";
+
+const char B_C[] = "/* b.c */\n"
+                   "\n"
+                   "static int helper(int n)\n"
+                   "{\n"
+                   "\treturn n * 2;\n"
+                   "}\n"
+                   "\n"
+                   "int use_b(void)\n"
+                   "{\n"
+                   "\treturn helper(3);\n"
+                   "}\n";
+
+const char NOTES[] = "note 1\nnote 2\nnote 3\nnote 4\nnote 5\nnote 6\nnote 7\nnote 8\n";
+
+// The tree, and an index of it made by the command (run in its folder).
+class TagsTest : public testing::Test {
+  protected:
+    TempDir dir;
+    void SetUp() override {
+        dir.write("a.c", A_C);
+        dir.write("b.c", B_C);
+    }
+    void index_with(const std::string& command) {
+        std::string line = "cd '" + dir.path() + "' && " + command + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(line.c_str()), 0) << command;
+    }
+    PtyRun run_in_tree(std::vector<std::string> args, std::vector<std::string> env = {}) {
+        PtyRun run;
+        run.cwd = dir.path();
+        run.rows = ROWS;
+        run.args = std::move(args);
+        run.env = std::move(env);
+        return run;
+    }
+};
+
+// Whether the top row comes to show text and the prompt to read prompt.
+testing::AssertionResult at(PtyScreen& jorp, const std::string& top, const std::string& prompt) {
+    bool ok = jorp.wait_for([&] { return jorp.row(0) == top && jorp.row(ROWS - 1) == prompt; });
+    if (ok && jorp.wait_idle()) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "want \"" << top << "\" on top and \"" << prompt << "\" below, saw:\n"
+           << jorp.dump();
+}
+
+// One way of indexing the tree: the command that makes the index and
+// what jorp is given to read it.
+struct IndexKind {
+    const char* name;
+    const char* command;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+};
+
+const IndexKind INDEX_KINDS[] = {
+    {"ctags patterns", "ctags -f tags a.c b.c", {}, {}},
+    {"ctags line numbers", "ctags -n -f numbered a.c b.c", {"-T", "numbered"}, {}},
+    {"GLOBAL, no tags file", "gtags", {}, {"JORPGLOBALTAGS=global"}},
+    {"GLOBAL, -T GTAGS", "gtags", {"-T", "GTAGS"}, {"JORPGLOBALTAGS=global"}},
+};
+
+std::vector<std::string> with(std::vector<std::string> args, std::vector<std::string> more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+} // namespace
+
+TEST_F(TagsTest, FunctionStructAndSeveralMatchesThroughEveryIndex) {
+    for (const IndexKind& kind : INDEX_KINDS) {
+        SCOPED_TRACE(kind.name);
+        index_with(kind.command);
+        {
+            PtyScreen jorp(run_in_tree(with(kind.args, {"-t", "main"}), kind.env));
+            EXPECT_TRUE(at(jorp, "int main(void)", "a.c (END)"));
+            jorp.send("q");
+            EXPECT_EQ(jorp.wait_exit(), 0);
+        }
+        {
+            PtyScreen jorp(run_in_tree(with(kind.args, {"-tpoint"}), kind.env));
+            EXPECT_TRUE(at(jorp, "struct point {", "a.c"));
+            jorp.send("q");
+            EXPECT_EQ(jorp.wait_exit(), 0);
+        }
+        PtyScreen jorp(run_in_tree(with(kind.args, {"--tag=helper"}), kind.env));
+        EXPECT_TRUE(at(jorp, "static int helper(int n)", "a.c (tag 1 of 2)"));
+        jorp.send("t");
+        EXPECT_TRUE(at(jorp, "static int helper(int n)", "b.c (tag 2 of 2)"));
+        EXPECT_EQ(jorp.row(2), "        return n * 2;");
+        jorp.send("t");
+        EXPECT_TRUE(at(jorp, "static int helper(int n)", "No next tag  (press RETURN)"));
+        jorp.send("\r");
+        jorp.send("T");
+        EXPECT_TRUE(at(jorp, "static int helper(int n)", "a.c (tag 1 of 2)"));
+        EXPECT_EQ(jorp.row(2), "        return n + 1;");
+        jorp.send("T");
+        EXPECT_TRUE(at(jorp, "static int helper(int n)", "No previous tag  (press RETURN)"));
+        jorp.send("\r:n");
+        EXPECT_TRUE(at(jorp, "static int helper(int n)", "No next file  (press RETURN)"));
+        jorp.send("\rq");
+        EXPECT_EQ(jorp.wait_exit(), 0);
+        std::system(("cd '" + dir.path() + "' && rm -f tags numbered GTAGS GRTAGS GPATH").c_str());
+    }
+}
+
+// -t typed while a file is shown: the tag's file opens at its line; a tag
+// that is not there leaves the file as it was.
+TEST_F(TagsTest, TagAtRunTime) {
+    index_with("ctags -f tags a.c b.c");
+    dir.write("notes.txt", NOTES);
+    PtyScreen jorp(run_in_tree({"notes.txt"}));
+    ASSERT_TRUE(at(jorp, "note 1", "notes.txt"));
+    jorp.send("-tnosuch\r");
+    EXPECT_TRUE(at(jorp, "note 1", "No such tag in tags file  (press RETURN)"));
+    jorp.send("\r-tuse_b\r");
+    EXPECT_TRUE(at(jorp, "int use_b(void)", "b.c (END)"));
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+// What goes wrong is said, and jorp ends with status 1 at start-up.
+TEST_F(TagsTest, FailuresAtStartUp) {
+    struct Case {
+        const char* name;
+        const char* tags; // written as the tags file; null: none
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no index", nullptr, {"-t", "main"}, "No tags file"},
+        {"no such tag",
+         "main\ta.c\t/^int main(void)$/\n",
+         {"-t", "mai"},
+         "No such tag in tags file"},
+        {"pattern gone", "main\ta.c\t/^int main(int argc)$/\n", {"-t", "main"}, "Tag not found"},
+        {"line past the end", "main\ta.c\t99\n", {"-t", "main"}, "Tag not found"},
+        {"file names too",
+         "main\ta.c\t14\n",
+         {"-t", "main", "b.c"},
+         "No filenames allowed with -t option"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.tags != nullptr) dir.write("tags", c.tags);
+        PtyScreen jorp(run_in_tree(c.args));
+        EXPECT_TRUE(jorp.wait_for_text(c.message)) << jorp.dump();
+        // Once the tag's file has opened, the message waits for its key.
+        jorp.send("\r");
+        EXPECT_EQ(jorp.wait_exit(), 1);
+    }
+}
+
+// Lines a tags file may hold besides matches: comments, other tags, a
+// name that only starts like the tag, locators that are no line and no
+// pattern, a pattern with an escaped "/" and a line end of "\r".
+TEST_F(TagsTest, OddIndexLinesAreSkipped) {
+    dir.write("c.c", "int x; // a/b\r\n"
+                     "int main(void) {\n"
+                     "int main(void)\r\n"
+                     "int half(int n) { return n / 2; }\n");
+    dir.write("tags", "!_TAG_FILE_FORMAT\t2\n"
+                      "mai\tc.c\t1\n"
+                      "main\tc.c\t0\n"
+                      "main\tc.c\t-4\n"
+                      "main\n"
+                      "main\tc.c\n"
+                      "main\tc.c\t/^int main(void)$/;\"\tf\n"
+                      "half\tc.c\t/^int half(int n) { return n \\/ 2; }$/\n");
+    PtyScreen jorp(run_in_tree({"-t", "main"}));
+    EXPECT_TRUE(at(jorp, "int main(void)", "c.c (END)"));
+    jorp.send("-thalf\r");
+    EXPECT_TRUE(at(jorp, "int half(int n) { return n / 2; }", "c.c (END)"));
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+// "-T -": the listing comes on standard input; no -t is needed.
+TEST_F(TagsTest, ListingFromStandardInput) {
+    index_with("gtags");
+    PtyRun run = run_in_tree({"-T", "-"});
+    run.stdin_command = "cd '" + dir.path() + "' && global -x helper";
+    PtyScreen jorp(run);
+    EXPECT_TRUE(at(jorp, "static int helper(int n)", "a.c (tag 1 of 2)"));
+    jorp.send("t");
+    EXPECT_TRUE(at(jorp, "static int helper(int n)", "b.c (tag 2 of 2)"));
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+// Ctrl-C while the listing command still runs ends the list where it
+// stands: the matches read so far can be stepped through.
+TEST_F(TagsTest, InterruptedListingKeepsWhatItRead) {
+    dir.write("slow", "printf 'helper 9 a.c x\\nhelper 3 b.c x\\n'; exec sleep 60\n");
+    dir.write("notes.txt", NOTES);
+    PtyScreen jorp(run_in_tree({"notes.txt"}, {"JORPGLOBALTAGS=sh slow"}));
+    ASSERT_TRUE(at(jorp, "note 1", "notes.txt"));
+    jorp.send("-thelper\r");
+    ASSERT_NE(jorp.find_process("sleep"), 0) << jorp.dump();
+    jorp.send("\x03");
+    EXPECT_TRUE(at(jorp, "note 1", "notes.txt (tag 1 of 2)"));
+    jorp.send("t");
+    EXPECT_TRUE(at(jorp, "static int helper(int n)", "b.c (tag 2 of 2)"));
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
