@@ -12,7 +12,6 @@
 #include <csignal>
 
 #include "base/environment.h"
-#include "base/events.h"
 #include "display/position_table.h"
 #include "input/buffer.h"
 #include "navigation/marks.h"
@@ -63,6 +62,7 @@ static void shell_take_terminal() {
 
 static void shell_back_to_screen() {
     con_open();
+    kbd_size_unknown();
     repaint_request(REPAINT_SCREEN);
 }
 

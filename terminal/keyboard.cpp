@@ -333,6 +333,15 @@ static int kbd_take_events() {
     quit_program(128 + sig);
 }
 
+void kbd_size_unknown() {
+    sigset_t resize, before;
+    sigemptyset(&resize);
+    sigaddset(&resize, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &resize, &before);
+    pending_events = pending_events | PENDING_RESIZE;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 void kbd_notice_hangup() {
     if (keyboard_fd < 0 || (pending_events & PENDING_TERMINATE)) return;
     long now = kbd_now_ms();

@@ -201,3 +201,24 @@ TEST_F(ShellTest, ANameNoCommandLineCanCarryIsRefused) {
     jorp.send("\rq");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
+
+// Standard input survives the command: the same lines come back, at the
+// same place, and the terminal's new size is taken after it.
+TEST_F(ShellTest, BackAtTheSamePlaceOfAPipeAtTheNewSize) {
+    PtyRun run = run_in_dir({});
+    run.stdin_command = "seq 1 50";
+    PtyScreen jorp(run);
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == "1"; })) << jorp.dump();
+    ASSERT_TRUE(after(jorp, "10g", ":"));
+    jorp.send("!cat\r");
+    ASSERT_NE(jorp.find_process("cat"), 0) << jorp.dump();
+    jorp.resize(ROWS + 2, 80);
+    jorp.send("\x04");
+    ASSERT_TRUE(jorp.wait_for_text("!done  (press RETURN)")) << jorp.dump();
+    jorp.send("\r");
+    EXPECT_TRUE(jorp.wait_for([&] {
+        return jorp.row(0) == "10" && jorp.row(ROWS) == "20" && jorp.row(ROWS + 1) == ":";
+    })) << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
