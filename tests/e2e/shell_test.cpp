@@ -33,12 +33,7 @@ class ShellTest : public testing::Test {
   protected:
     TempDir dir;
     PtyRun run_in_dir(std::vector<std::string> args, std::vector<std::string> env = {}) {
-        PtyRun run;
-        run.cwd = dir.path();
-        run.rows = ROWS;
-        run.args = std::move(args);
-        run.env = std::move(env);
-        return run;
+        return pty_run_in(dir.path(), ROWS, std::move(args), std::move(env));
     }
 };
 

@@ -64,22 +64,38 @@ class TagsTest : public testing::Test {
         ASSERT_EQ(std::system(line.c_str()), 0) << command;
     }
     PtyRun run_in_tree(std::vector<std::string> args, std::vector<std::string> env = {}) {
-        PtyRun run;
-        run.cwd = dir.path();
-        run.rows = ROWS;
-        run.args = std::move(args);
-        run.env = std::move(env);
-        return run;
+        return pty_run_in(dir.path(), ROWS, std::move(args), std::move(env));
     }
 };
 
-// Whether the top row comes to show text and the prompt to read prompt.
-testing::AssertionResult at(PtyScreen& jorp, const std::string& top, const std::string& prompt) {
-    bool ok = jorp.wait_for([&] { return jorp.row(0) == top && jorp.row(ROWS - 1) == prompt; });
-    if (ok && jorp.wait_idle()) return testing::AssertionSuccess();
-    return testing::AssertionFailure()
-           << "want \"" << top << "\" on top and \"" << prompt << "\" below, saw:\n"
-           << jorp.dump();
+// Keys to send, and the top row and the prompt they bring.
+struct Step {
+    const char* keys;
+    const char* top;
+    const char* prompt;
+};
+
+// Sends each step's keys (RETURN first when the screen holds a message);
+// fails at the first whose screen does not come, showing it.
+testing::AssertionResult steps(PtyScreen& jorp, const std::vector<Step>& list) {
+    for (const Step& s : list) {
+        if (jorp.row(ROWS - 1).ends_with("(press RETURN)")) jorp.send("\r");
+        jorp.send(s.keys);
+        bool ok =
+            jorp.wait_for([&] { return jorp.row(0) == s.top && jorp.row(ROWS - 1) == s.prompt; });
+        if (!ok || !jorp.wait_idle())
+            return testing::AssertionFailure()
+                   << "after " << testing::PrintToString(std::string(s.keys)) << " want \"" << s.top
+                   << "\" on top and \"" << s.prompt << "\" below, saw:\n"
+                   << jorp.dump();
+    }
+    return testing::AssertionSuccess();
+}
+
+// q ends jorp with status 0.
+void quits(PtyScreen& jorp) {
+    jorp.send(jorp.row(ROWS - 1).ends_with("(press RETURN)") ? "\rq" : "q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
 }
 
 // One way of indexing the tree: the command that makes the index and
@@ -106,38 +122,31 @@ std::vector<std::string> with(std::vector<std::string> args, std::vector<std::st
 } // namespace
 
 TEST_F(TagsTest, FunctionStructAndSeveralMatchesThroughEveryIndex) {
+    const char* helper = "static int helper(int n)";
     for (const IndexKind& kind : INDEX_KINDS) {
         SCOPED_TRACE(kind.name);
         index_with(kind.command);
         {
             PtyScreen jorp(run_in_tree(with(kind.args, {"-t", "main"}), kind.env));
-            EXPECT_TRUE(at(jorp, "int main(void)", "a.c (END)"));
-            jorp.send("q");
-            EXPECT_EQ(jorp.wait_exit(), 0);
+            EXPECT_TRUE(steps(jorp, {{"", "int main(void)", "a.c (END)"}}));
+            quits(jorp);
         }
         {
             PtyScreen jorp(run_in_tree(with(kind.args, {"-tpoint"}), kind.env));
-            EXPECT_TRUE(at(jorp, "struct point {", "a.c"));
-            jorp.send("q");
-            EXPECT_EQ(jorp.wait_exit(), 0);
+            EXPECT_TRUE(steps(jorp, {{"", "struct point {", "a.c"}}));
+            quits(jorp);
         }
         PtyScreen jorp(run_in_tree(with(kind.args, {"--tag=helper"}), kind.env));
-        EXPECT_TRUE(at(jorp, "static int helper(int n)", "a.c (tag 1 of 2)"));
-        jorp.send("t");
-        EXPECT_TRUE(at(jorp, "static int helper(int n)", "b.c (tag 2 of 2)"));
+        EXPECT_TRUE(
+            steps(jorp, {{"", helper, "a.c (tag 1 of 2)"}, {"t", helper, "b.c (tag 2 of 2)"}}));
         EXPECT_EQ(jorp.row(2), "        return n * 2;");
-        jorp.send("t");
-        EXPECT_TRUE(at(jorp, "static int helper(int n)", "No next tag  (press RETURN)"));
-        jorp.send("\r");
-        jorp.send("T");
-        EXPECT_TRUE(at(jorp, "static int helper(int n)", "a.c (tag 1 of 2)"));
+        EXPECT_TRUE(steps(jorp, {{"t", helper, "No next tag  (press RETURN)"},
+                                 {"T", helper, "a.c (tag 1 of 2)"}}));
         EXPECT_EQ(jorp.row(2), "        return n + 1;");
-        jorp.send("T");
-        EXPECT_TRUE(at(jorp, "static int helper(int n)", "No previous tag  (press RETURN)"));
-        jorp.send("\r:n");
-        EXPECT_TRUE(at(jorp, "static int helper(int n)", "No next file  (press RETURN)"));
-        jorp.send("\rq");
-        EXPECT_EQ(jorp.wait_exit(), 0);
+        EXPECT_TRUE(steps(jorp, {{"T", helper, "No previous tag  (press RETURN)"},
+                                 {":n", helper, "No next file  (press RETURN)"},
+                                 {":p", helper, "No previous file  (press RETURN)"}}));
+        quits(jorp);
         std::system(("cd '" + dir.path() + "' && rm -f tags numbered GTAGS GRTAGS GPATH").c_str());
     }
 }
@@ -148,13 +157,10 @@ TEST_F(TagsTest, TagAtRunTime) {
     index_with("ctags -f tags a.c b.c");
     dir.write("notes.txt", NOTES);
     PtyScreen jorp(run_in_tree({"notes.txt"}));
-    ASSERT_TRUE(at(jorp, "note 1", "notes.txt"));
-    jorp.send("-tnosuch\r");
-    EXPECT_TRUE(at(jorp, "note 1", "No such tag in tags file  (press RETURN)"));
-    jorp.send("\r-tuse_b\r");
-    EXPECT_TRUE(at(jorp, "int use_b(void)", "b.c (END)"));
-    jorp.send("q");
-    EXPECT_EQ(jorp.wait_exit(), 0);
+    EXPECT_TRUE(steps(jorp, {{"", "note 1", "notes.txt"},
+                             {"-tnosuch\r", "note 1", "No such tag in tags file  (press RETURN)"},
+                             {"-tuse_b\r", "int use_b(void)", "b.c (END)"}}));
+    quits(jorp);
 }
 
 // What goes wrong is said, and jorp ends with status 1 at start-up.
@@ -206,11 +212,9 @@ TEST_F(TagsTest, OddIndexLinesAreSkipped) {
                       "main\tc.c\t/^int main(void)$/;\"\tf\n"
                       "half\tc.c\t/^int half(int n) { return n \\/ 2; }$/\n");
     PtyScreen jorp(run_in_tree({"-t", "main"}));
-    EXPECT_TRUE(at(jorp, "int main(void)", "c.c (END)"));
-    jorp.send("-thalf\r");
-    EXPECT_TRUE(at(jorp, "int half(int n) { return n / 2; }", "c.c (END)"));
-    jorp.send("q");
-    EXPECT_EQ(jorp.wait_exit(), 0);
+    EXPECT_TRUE(steps(jorp, {{"", "int main(void)", "c.c (END)"},
+                             {"-thalf\r", "int half(int n) { return n / 2; }", "c.c (END)"}}));
+    quits(jorp);
 }
 
 // "-T -": the listing comes on standard input; no -t is needed.
@@ -219,11 +223,9 @@ TEST_F(TagsTest, ListingFromStandardInput) {
     PtyRun run = run_in_tree({"-T", "-"});
     run.stdin_command = "cd '" + dir.path() + "' && global -x helper";
     PtyScreen jorp(run);
-    EXPECT_TRUE(at(jorp, "static int helper(int n)", "a.c (tag 1 of 2)"));
-    jorp.send("t");
-    EXPECT_TRUE(at(jorp, "static int helper(int n)", "b.c (tag 2 of 2)"));
-    jorp.send("q");
-    EXPECT_EQ(jorp.wait_exit(), 0);
+    EXPECT_TRUE(steps(jorp, {{"", "static int helper(int n)", "a.c (tag 1 of 2)"},
+                             {"t", "static int helper(int n)", "b.c (tag 2 of 2)"}}));
+    quits(jorp);
 }
 
 // Ctrl-C while the listing command still runs ends the list where it
@@ -232,13 +234,10 @@ TEST_F(TagsTest, InterruptedListingKeepsWhatItRead) {
     dir.write("slow", "printf 'helper 9 a.c x\\nhelper 3 b.c x\\n'; exec sleep 60\n");
     dir.write("notes.txt", NOTES);
     PtyScreen jorp(run_in_tree({"notes.txt"}, {"JORPGLOBALTAGS=sh slow"}));
-    ASSERT_TRUE(at(jorp, "note 1", "notes.txt"));
+    ASSERT_TRUE(steps(jorp, {{"", "note 1", "notes.txt"}}));
     jorp.send("-thelper\r");
     ASSERT_NE(jorp.find_process("sleep"), 0) << jorp.dump();
-    jorp.send("\x03");
-    EXPECT_TRUE(at(jorp, "note 1", "notes.txt (tag 1 of 2)"));
-    jorp.send("t");
-    EXPECT_TRUE(at(jorp, "static int helper(int n)", "b.c (tag 2 of 2)"));
-    jorp.send("q");
-    EXPECT_EQ(jorp.wait_exit(), 0);
+    EXPECT_TRUE(steps(jorp, {{"\x03", "note 1", "notes.txt (tag 1 of 2)"},
+                             {"t", "static int helper(int n)", "b.c (tag 2 of 2)"}}));
+    quits(jorp);
 }

@@ -457,3 +457,13 @@ testing::AssertionResult screen_is(PtyScreen& screen, const ScreenGrid& want, in
         screen.pump(10);
     }
 }
+
+PtyRun pty_run_in(const std::string& cwd, int rows, std::vector<std::string> args,
+                  std::vector<std::string> env) {
+    PtyRun run;
+    run.cwd = cwd;
+    run.rows = rows;
+    run.args = std::move(args);
+    run.env = std::move(env);
+    return run;
+}

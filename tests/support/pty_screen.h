@@ -34,6 +34,10 @@ struct PtyRun {
     std::string cwd; // empty: the test's own
 };
 
+// A run of jorp in folder cwd, on a terminal of rows rows.
+PtyRun pty_run_in(const std::string& cwd, int rows, std::vector<std::string> args,
+                  std::vector<std::string> env = {});
+
 class PtyScreen {
   public:
     explicit PtyScreen(const PtyRun& run);
