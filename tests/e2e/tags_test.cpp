@@ -217,6 +217,15 @@ TEST_F(TagsTest, OddIndexLinesAreSkipped) {
     quits(jorp);
 }
 
+// -T GRTAGS asks the listing command for the references ("-xr").
+TEST_F(TagsTest, ReferencesThroughGrtags) {
+    index_with("gtags");
+    PtyScreen jorp(run_in_tree({"-T", "GRTAGS", "-t", "helper"}, {"JORPGLOBALTAGS=global"}));
+    EXPECT_TRUE(steps(jorp, {{"", "        return helper(0);", "a.c (tag 1 of 2) (END)"},
+                             {"t", "        return helper(3);", "b.c (tag 2 of 2) (END)"}}));
+    quits(jorp);
+}
+
 // "-T -": the listing comes on standard input; no -t is needed.
 TEST_F(TagsTest, ListingFromStandardInput) {
     index_with("gtags");
