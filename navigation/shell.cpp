@@ -1,9 +1,10 @@
 // Shell commands, the editor and pipes. While a child runs the terminal is
 // its own: screen and raw mode left, Ctrl-C and Ctrl-\ ignored by jorp so
 // that they stop the child alone; afterwards jorp takes the terminal back
-// and paints the screen again. A "!" or "v" command closes the current file
-// first and opens it again at its saved position, so that an editor's
-// changes show; a pipe reads the current input while the child runs.
+// and paints the screen again. "!" and "v" run through the user's $SHELL,
+// with the current file closed and opened again at its saved position
+// afterwards (an editor's changes show); a pipe command runs through
+// /bin/sh and reads the current input's bytes from jorp.
 #include "navigation/shell.h"
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <csignal>
 
 #include "base/environment.h"
+#include "base/os_services.h"
 #include "display/position_table.h"
 #include "input/buffer.h"
 #include "navigation/marks.h"
@@ -86,8 +88,12 @@ void run_shell_command(const char* command, const char* done) {
     FileEntry* held = shell_files.hold_current ? shell_files.hold_current() : nullptr;
     if (shell_files.open_entry) shell_files.open_entry(nullptr);
     shell_give_terminal();
-    pid_t pid = child_start(shell_program(), command, -1, -1);
-    if (pid > 0) child_wait(pid);
+    const char* shell = shell_program();
+    pid_t pid = child_start(shell, command, -1, -1);
+    if (pid > 0)
+        child_wait(pid);
+    else
+        out_printf("%s\n", {system_error_text(shell)});
     shell_take_terminal();
     if (done != nullptr) shell_done_message(done);
     shell_back_to_screen();
@@ -131,7 +137,7 @@ static int shell_pipe_to(const char* command, FilePos from, FilePos to) {
     int ends[2];
     pid_t pid = -1;
     if (pipe2(ends, O_CLOEXEC) == 0) {
-        pid = child_start(shell_program(), command, ends[0], -1);
+        pid = child_start("/bin/sh", command, ends[0], -1);
         close(ends[0]);
         if (pid < 0) close(ends[1]);
     }

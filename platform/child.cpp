@@ -48,8 +48,10 @@ pid_t child_start(const char* shell, const char* command, int in_fd, int out_fd)
     char* argv[] = {const_cast<char*>(shell), const_cast<char*>("-c"), const_cast<char*>(command),
                     nullptr};
     pid_t pid;
-    if (posix_spawnp(&pid, shell, &spawn.actions, &spawn.attr, argv, environ) != 0) return -1;
-    return pid;
+    int failed = posix_spawnp(&pid, shell, &spawn.actions, &spawn.attr, argv, environ);
+    if (failed == 0) return pid;
+    errno = failed;
+    return -1;
 }
 
 int child_wait(pid_t pid) {

@@ -217,3 +217,27 @@ TEST_F(ShellTest, BackAtTheSamePlaceOfAPipeAtTheNewSize) {
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
+
+// "!" runs through $SHELL; one that cannot start says why.
+TEST_F(ShellTest, TheUsersShellRunsTheCommand) {
+    dir.write("f.txt", THE_TEXT);
+    dir.write("myshell", "#!/bin/sh\necho \"myshell ran: $2\"\n");
+    chmod((dir.path() + "/myshell").c_str(), 0755);
+    struct Case {
+        std::string shell;
+        std::string says;
+    };
+    const Case cases[] = {{dir.path() + "/myshell", "myshell ran: echo hi"},
+                          {dir.path() + "/missing", dir.path() + "/missing: No such file"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shell);
+        PtyScreen jorp(run_in_dir({"f.txt"}, {"SHELL=" + c.shell}));
+        ASSERT_TRUE(shows_the_text(jorp));
+        ASSERT_TRUE(after(jorp, "!echo hi\r", "!done  (press RETURN)"));
+        EXPECT_TRUE(jorp.contains(c.says)) << jorp.dump();
+        jorp.send("\r");
+        ASSERT_TRUE(shows_the_text(jorp));
+        jorp.send("q");
+        EXPECT_EQ(jorp.wait_exit(), 0);
+    }
+}
