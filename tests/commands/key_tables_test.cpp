@@ -241,6 +241,7 @@ TEST_F(KeyTablesTest, VariablesFromKeyFilesAndEnvironment) {
         {"environment over system file", nullptr, "e", "s", "e"},
         {"system file when unset", nullptr, nullptr, "s", "s"},
         {"system file when empty", nullptr, "", "s", "s"},
+        {"an empty user value wins", "", "e", "s", ""},
         {"empty when nothing else", nullptr, "", nullptr, ""},
         {"nowhere", nullptr, nullptr, nullptr, nullptr},
     };
