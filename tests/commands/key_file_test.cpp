@@ -140,26 +140,39 @@ TEST_F(KeyFileTest, BrokenFiles) {
     }
 }
 
-// Random bytes, bare and inside the magic and the trailer: refused or
-// taken, never read past (the buffer is exactly the file's size, so the
-// sanitizer build sees any read beyond it) and never in the way of a key
-// that they do not bind.
+// Random entries, as an old-form table and as a section of each kind, and
+// random bytes between the magic and the trailer: taken or refused, never
+// read past (the buffer is exactly the file's size, so the sanitizer build
+// sees any read beyond it, when the table is added or looked up).
 TEST_F(KeyFileTest, RandomBytes) {
     std::mt19937 random(17);
-    for (int round = 0; round < 64; round++) {
+    auto random_bytes = [&](size_t size) {
+        std::string bytes(size, '\0');
+        for (char& b : bytes)
+            b = static_cast<char>(random() % 4 == 0 ? random() % 16 : random());
+        return bytes;
+    };
+    const char types[] = {'c', 'e', 'v'};
+    for (int round = 0; round < 96; round++) {
         SCOPED_TRACE(round);
         reset_modules();
-        std::string bytes(4096, '\0');
-        for (char& b : bytes)
-            b = static_cast<char>(random());
-        if (round % 2) bytes = MAGIC + bytes + "End";
-        int result = read(bytes);
-        EXPECT_TRUE(result == 0 || result == -1);
-        for (const Binding& b : default_command_bindings()) {
-            int action = lookup(KEYTAB_COMMANDS, b.keys);
-            EXPECT_GE(action, 0);
-            EXPECT_LE(action, 255);
-        }
+        std::string entries = random_bytes(1 + random() % KEYFILE_SECTION_MAX);
+        int kind = round % 3;
+        std::string file;
+        if (kind == 0) file = entries + std::string(1, '\0');
+        if (kind == 1)
+            file = MAGIC + section(types[round % 9 / 3], entries, entries.size()) + "xEnd";
+        if (kind == 2) file = MAGIC + random_bytes(4096) + "End";
+        int result = read(file, round % 2);
+        if (kind != 2)
+            EXPECT_EQ(result, 0);
+        else
+            EXPECT_TRUE(result == 0 || result == -1);
+        for (const Binding& b : default_command_bindings())
+            lookup(KEYTAB_COMMANDS, b.keys);
+        for (const Binding& b : default_edit_bindings())
+            lookup(KEYTAB_EDIT, b.keys);
+        env_var_value("JORPKFTEST");
     }
 }
 
