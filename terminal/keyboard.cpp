@@ -299,17 +299,24 @@ void signals_install(int on) {
     psig_default(SIGWINCH);
 }
 
-// Reads and clears the events with the signals that raise them held off,
-// so that none is lost between the two.
-static int kbd_take_events() {
-    sigset_t raisers, before;
+// Holds off the signals that raise events; *before gets the mask to put
+// back.
+static void kbd_hold_raisers(sigset_t* before) {
+    sigset_t raisers;
     sigemptyset(&raisers);
     sigaddset(&raisers, SIGINT);
     sigaddset(&raisers, SIGCONT);
     sigaddset(&raisers, SIGWINCH);
     sigaddset(&raisers, SIGTERM);
     sigaddset(&raisers, SIGHUP);
-    sigprocmask(SIG_BLOCK, &raisers, &before);
+    sigprocmask(SIG_BLOCK, &raisers, before);
+}
+
+// Reads and clears the events with the signals that raise them held off,
+// so that none is lost between the two.
+static int kbd_take_events() {
+    sigset_t before;
+    kbd_hold_raisers(&before);
     int events = pending_events;
     pending_events = 0;
     sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -334,10 +341,8 @@ static int kbd_take_events() {
 }
 
 void kbd_size_unknown() {
-    sigset_t resize, before;
-    sigemptyset(&resize);
-    sigaddset(&resize, SIGWINCH);
-    sigprocmask(SIG_BLOCK, &resize, &before);
+    sigset_t before;
+    kbd_hold_raisers(&before);
     pending_events = pending_events | PENDING_RESIZE;
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
