@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "base/process.h"
@@ -75,4 +77,19 @@ TEST_F(TagListTest, FailedLookUpsAreReportedAndLeaveNoList) {
     tags_lookup("x");
     out_flush();
     EXPECT_EQ(err.take(), "No tags file\n");
+}
+
+// A tag with a line end in it cannot be quoted for the shell: the listing
+// command is never run with it.
+TEST_F(TagListTest, ATagNoCommandLineCanCarryRunsNothing) {
+    std::string ran = dir.path() + "/RAN";
+    set_test_env("JORPGLOBALTAGS", ("touch " + ran + " #").c_str());
+    CapturedFd err(2);
+    tags_file_name = "GTAGS";
+    tags_lookup("a\nb");
+    out_flush();
+    EXPECT_EQ(err.take(), "No such tag in tags file\n");
+    EXPECT_NE(access(ran.c_str(), F_OK), 0);
+    tags_lookup("ab");
+    EXPECT_EQ(access(ran.c_str(), F_OK), 0) << "the command runs for a plain tag";
 }
