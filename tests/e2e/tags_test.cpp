@@ -246,6 +246,9 @@ TEST_F(TagsTest, InterruptedListingKeepsWhatItRead) {
     ASSERT_TRUE(steps(jorp, {{"", "note 1", "notes.txt"}}));
     jorp.send("-thelper\r");
     ASSERT_NE(jorp.find_process("sleep"), 0) << jorp.dump();
+    // Both lines were written before the sleep: jorp waiting on the pipe
+    // has read them.
+    ASSERT_TRUE(jorp.waits_reading_pipe()) << jorp.dump();
     EXPECT_TRUE(steps(jorp, {{"\x03", "note 1", "notes.txt (tag 1 of 2)"},
                              {"t", "static int helper(int n)", "b.c (tag 2 of 2)"}}));
     quits(jorp);
