@@ -67,22 +67,27 @@ int tag_current_number() {
 // ---- reading lines ----
 
 // Lines from a descriptor, whole; a read that Ctrl-C broke off ends them.
+// The bytes read wait in pending from `start` on, so that taking a line
+// moves nothing.
 struct TagLines {
     int fd;
     std::string pending;
+    size_t start = 0;
     bool ended = false;
     explicit TagLines(int from) : fd(from) {}
 };
 
 static bool tag_next_line(TagLines* in, std::string* line) {
-    char chunk[4096];
+    char chunk[65536];
     for (;;) {
-        size_t newline = in->pending.find('\n');
+        size_t newline = in->pending.find('\n', in->start);
         if (newline != std::string::npos) {
-            line->assign(in->pending, 0, newline);
-            in->pending.erase(0, newline + 1);
+            line->assign(in->pending, in->start, newline - in->start);
+            in->start = newline + 1;
             return true;
         }
+        in->pending.erase(0, in->start);
+        in->start = 0;
         long n = in->ended ? 0 : read_with_interrupt(in->fd, chunk, sizeof chunk);
         // A line that Ctrl-C cut short is no line.
         if (n == READ_INTERRUPTED) in->pending.clear();
