@@ -169,6 +169,12 @@ static TagResult tag_run_listing(const char* letters, const char* name) {
     close(ends[1]);
     TagLines in(ends[0]);
     bool whole = pid > 0 && tag_read_listing_lines(&in);
+    // What follows an ill-formed line is read and dropped, so that the
+    // command ends of its own accord, not of a broken pipe.
+    std::string rest;
+    while (whole && tag_next_line(&in, &rest)) {
+    }
+    whole = whole && !abort_pending();
     close(ends[0]);
     int status = pid > 0 ? child_wait(pid) : -1;
     if (!whole && pid > 0) return tag_list.empty() ? TAGRES_INTERRUPTED : tag_finish_list();

@@ -79,6 +79,18 @@ TEST_F(TagListTest, FailedLookUpsAreReportedAndLeaveNoList) {
     EXPECT_EQ(err.take(), "No tags file\n");
 }
 
+// A listing ends at its first ill-formed line; the command's output after
+// it is drained, so that it ends well.
+TEST_F(TagListTest, AListingEndsAtItsFirstIllFormedLine) {
+    std::string listing = dir.write("listing", "x 3 a.c text\nx 4 b.c text\nnot a listing line\n");
+    set_test_env("JORPGLOBALTAGS", ("cat " + listing + "; seq 100000 #").c_str());
+    tags_file_name = "GTAGS";
+    tags_lookup("x");
+    EXPECT_EQ(tag_total_count(), 2);
+    EXPECT_EQ(tag_current_number(), 1);
+    EXPECT_STREQ(tag_step_next(1), "b.c");
+}
+
 // A tag with a line end in it cannot be quoted for the shell: the listing
 // command is never run with it.
 TEST_F(TagListTest, ATagNoCommandLineCanCarryRunsNothing) {
