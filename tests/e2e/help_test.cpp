@@ -1,0 +1,101 @@
+// The help screen on a real terminal: h opens it on its first screen with
+// its own prompt and emphasis, searches and jumps work in it, a second h
+// and the commands that need a real file do nothing there, and q goes back
+// to the file at the line and shift it was left at. With standard output
+// not a terminal, --help writes the help as plain text.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "commands/help_text.h"
+#include "support/pty_screen.h"
+#include "support/run_jorp.h"
+
+namespace {
+
+constexpr int ROWS = 24;
+const char* const HEADING = "                           SUMMARY OF JORP COMMANDS";
+const char* const MORE_PROMPT = "HELP -- Press RETURN for more, or q when done";
+const char* const END_PROMPT = "HELP -- END -- Press g to see it again, or q when done";
+
+std::string plain_help() {
+    std::string plain;
+    for (FilePos i = 0; i < help_text_length; i++) {
+        if (i + 1 < help_text_length && help_text[i + 1] == '\b')
+            i++;
+        else
+            plain += help_text[i];
+    }
+    return plain;
+}
+
+bool screen_shows(PtyScreen& jorp, int row, const std::string& text, const std::string& bottom) {
+    return jorp.wait_for([&] { return jorp.row(row) == text && jorp.row(ROWS - 1) == bottom; }) &&
+           jorp.wait_idle();
+}
+
+TEST(HelpTest, OpenSearchEndAndBackToTheFileAsItWas) {
+    TempDir dir;
+    std::string text;
+    for (int i = 1; i <= 100; i++)
+        text += "0123456789 line " + std::to_string(i) + "\n";
+    PtyRun run;
+    run.args = {dir.write("file.txt", text)};
+    run.rows = ROWS;
+    PtyScreen jorp(run);
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    jorp.send("40g11\x1b)"); // line 40 at the top, shifted right by 11 columns
+    ASSERT_TRUE(screen_shows(jorp, 0, "line 40", ":")) << jorp.dump();
+
+    jorp.send("h");
+    ASSERT_TRUE(screen_shows(jorp, 1, HEADING, MORE_PROMPT)) << jorp.dump();
+    EXPECT_EQ(jorp.row(3), "      Commands marked with * may be preceded by a number, N.");
+    // The heading is bold word by word; the placeholder N underlined (in
+    // the colours of each).
+    CellAttrs bold = jorp.cell(1, 27).attrs, underline = jorp.cell(3, 58).attrs;
+    EXPECT_NE(bold, CellAttrs{});
+    EXPECT_NE(underline, CellAttrs{});
+    EXPECT_NE(bold, underline);
+    EXPECT_EQ(jorp.cell(1, 34).attrs, CellAttrs{});
+    EXPECT_EQ(jorp.cell(3, 56).attrs, CellAttrs{});
+
+    jorp.send("/REGULAR\r");
+    ASSERT_TRUE(
+        screen_shows(jorp, 0, "        ^R       Don't use REGULAR EXPRESSIONS.", MORE_PROMPT))
+        << jorp.dump();
+    jorp.send("G");
+    ASSERT_TRUE(screen_shows(jorp, ROWS - 4,
+                             " Insert                           ESC-i     Nothing "
+                             "(accepted and ignored).",
+                             END_PROMPT))
+        << jorp.dump();
+    // Nothing to do in the help: a second h, a mark (its letter never read),
+    // the status, follow.
+    jorp.send("hm=F");
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    EXPECT_EQ(jorp.row(ROWS - 1), END_PROMPT);
+    EXPECT_EQ(jorp.bells(), 0);
+
+    // Back in the file, whose name the first prompt shows again.
+    jorp.send("q");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == "line 40"; })) << jorp.dump();
+    ASSERT_TRUE(jorp.wait_idle());
+    EXPECT_EQ(jorp.row(ROWS - 1), run.args[0]);
+    jorp.send("\x1b(");
+    ASSERT_TRUE(screen_shows(jorp, 0, "0123456789 line 40", ":")) << jorp.dump();
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+TEST(HelpTest, HelpOptionWithoutATerminalWritesPlainText) {
+    JorpResult r = run_jorp(JorpRun().with_args({"--help"}));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, plain_help());
+    EXPECT_EQ(r.out.find('\b'), std::string::npos);
+    EXPECT_NE(r.out.find("\n  -k [file]  .  --jorpkey-file=[file]\n"
+                         "                  Use a jorpkey file.\n"),
+              std::string::npos);
+}
+
+} // namespace
