@@ -17,6 +17,9 @@ constexpr int ROWS = 24;
 const char* const HEADING = "                           SUMMARY OF JORP COMMANDS";
 const char* const MORE_PROMPT = "HELP -- Press RETURN for more, or q when done";
 const char* const END_PROMPT = "HELP -- END -- Press g to see it again, or q when done";
+// The help's last line with text, above its two empty lines.
+const char* const LAST_LINE =
+    " Insert                           ESC-i     Nothing (accepted and ignored).";
 
 std::string plain_help() {
     std::string plain;
@@ -64,14 +67,10 @@ TEST(HelpTest, OpenSearchEndAndBackToTheFileAsItWas) {
         screen_shows(jorp, 0, "        ^R       Don't use REGULAR EXPRESSIONS.", MORE_PROMPT))
         << jorp.dump();
     jorp.send("G");
-    ASSERT_TRUE(screen_shows(jorp, ROWS - 4,
-                             " Insert                           ESC-i     Nothing "
-                             "(accepted and ignored).",
-                             END_PROMPT))
-        << jorp.dump();
+    ASSERT_TRUE(screen_shows(jorp, ROWS - 4, LAST_LINE, END_PROMPT)) << jorp.dump();
     // Nothing to do in the help: a second h, a mark (its letter never read),
-    // the status, follow.
-    jorp.send("hm=F");
+    // the status, follow, the editor, removing the file from the list.
+    jorp.send("hm=Fv:d");
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     EXPECT_EQ(jorp.row(ROWS - 1), END_PROMPT);
     EXPECT_EQ(jorp.bells(), 0);
@@ -84,6 +83,24 @@ TEST(HelpTest, OpenSearchEndAndBackToTheFileAsItWas) {
     jorp.send("\x1b(");
     ASSERT_TRUE(screen_shows(jorp, 0, "0123456789 line 40", ":")) << jorp.dump();
     jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+// -E quits at the end of a file, but not at the end of the help, which
+// the help's first key after -? reaches.
+TEST(HelpTest, EndOfTheHelpDoesNotQuit) {
+    TempDir dir;
+    PtyRun run;
+    run.args = {"-E", "-?", dir.write("short.txt", "only line\n")};
+    run.rows = ROWS;
+    PtyScreen jorp(run);
+    ASSERT_TRUE(screen_shows(jorp, 1, HEADING, MORE_PROMPT)) << jorp.dump();
+    jorp.send(std::string(20, ' '));
+    ASSERT_TRUE(screen_shows(jorp, ROWS - 4, LAST_LINE, END_PROMPT)) << jorp.dump();
+    jorp.send(" ");
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    EXPECT_FALSE(jorp.exited());
+    jorp.send("q"); // no file before the help: q ends jorp
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
 
