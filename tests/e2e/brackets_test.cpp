@@ -62,6 +62,22 @@ TEST(BracketsTest, PartnersAcrossTheScreenAndTheFailures) {
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
 
+// A short file leaves the bottom row past its end: no line to start from.
+TEST(BracketsTest, BottomRowPastTheEnd) {
+    TempDir dir;
+    PtyRun run;
+    run.args = {dir.write("short.txt", "{ }\n")};
+    run.rows = ROWS;
+    PtyScreen jorp(run);
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    jorp.send("}");
+    ASSERT_TRUE(jorp.wait_for([&] {
+        return jorp.row(ROWS - 1) == "Nothing in bottom line  (press RETURN)";
+    })) << jorp.dump();
+    jorp.send("\rq");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
 // Nesting is counted over bytes the screen never showed, however far.
 TEST(BracketsTest, NestingFarBelowTheScreen) {
     TempDir dir;
