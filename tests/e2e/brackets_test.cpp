@@ -26,18 +26,25 @@ std::string nested_source() {
            filler("y", 41, 50) + "}\n" + filler("z", 52, 100);
 }
 
+class BracketsTest : public testing::Test {
+  protected:
+    PtyRun run_on(const std::string& name, const std::string& text) const {
+        PtyRun run;
+        run.args = {dir.write(name, text)};
+        run.rows = ROWS;
+        return run;
+    }
+    TempDir dir;
+};
+
 struct BracketStep {
     const char* keys;
     const char* top;    // the top row afterwards
     const char* bottom; // the bottom row afterwards
 };
 
-TEST(BracketsTest, PartnersAcrossTheScreenAndTheFailures) {
-    TempDir dir;
-    PtyRun run;
-    run.args = {dir.write("nested.c", nested_source())};
-    run.rows = ROWS;
-    PtyScreen jorp(run);
+TEST_F(BracketsTest, PartnersAcrossTheScreenAndTheFailures) {
+    PtyScreen jorp(run_on("nested.c", nested_source()));
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     const BracketStep steps[] = {
         {"{", "x 29", ":"},            // the outer brace's partner, line 51, on the last text row
@@ -63,12 +70,8 @@ TEST(BracketsTest, PartnersAcrossTheScreenAndTheFailures) {
 }
 
 // A short file leaves the bottom row past its end: no line to start from.
-TEST(BracketsTest, BottomRowPastTheEnd) {
-    TempDir dir;
-    PtyRun run;
-    run.args = {dir.write("short.txt", "{ }\n")};
-    run.rows = ROWS;
-    PtyScreen jorp(run);
+TEST_F(BracketsTest, BottomRowPastTheEnd) {
+    PtyScreen jorp(run_on("short.txt", "{ }\n"));
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     jorp.send("}");
     ASSERT_TRUE(jorp.wait_for([&] {
@@ -79,14 +82,10 @@ TEST(BracketsTest, BottomRowPastTheEnd) {
 }
 
 // Nesting is counted over bytes the screen never showed, however far.
-TEST(BracketsTest, NestingFarBelowTheScreen) {
-    TempDir dir;
+TEST_F(BracketsTest, NestingFarBelowTheScreen) {
     std::string text =
         "(\n" + filler("(", 1, 3000) + filler(")", 1, 3000) + "last )\n" + filler("after", 1, 30);
-    PtyRun run;
-    run.args = {dir.write("deep.txt", text)};
-    run.rows = ROWS;
-    PtyScreen jorp(run);
+    PtyScreen jorp(run_on("deep.txt", text));
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     jorp.send("(");
     ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 2) == "last )"; })) << jorp.dump();

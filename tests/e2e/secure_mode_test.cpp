@@ -26,6 +26,7 @@ class SecureModeTest : public testing::Test {
     std::string trace = dir.path() + "/trace";
     std::string file = dir.write("file.txt", "first line\nsecond line\n");
     std::string key_file = dir.write("keys", "not read\n");
+    std::string user_keys = dir.write("user-keys", "not read\n");
     // Any program that jorp might start leaves a file named after its role.
     std::string outside = dir.write("outside", "#!/bin/sh\ntouch \"$0-ran-$1\"\ncat \"$2\"\n");
     std::string tags_file = dir.write("tagsfile1", "");
@@ -40,7 +41,8 @@ class SecureModeTest : public testing::Test {
         run.args.insert(run.args.end(), jorp_args.begin(), jorp_args.end());
         run.env = {"JORPOPEN=|" + outside + " open %s", "VISUAL=" + outside + " editor",
                    "SHELL=" + outside, "JORPGLOBALTAGS=" + outside + " global"};
-        if (secure) run.env.push_back("JORPSECURE=1");
+        // The user's key file is named too: secure mode reads none.
+        if (secure) run.env.insert(run.env.end(), {"JORPSECURE=1", "JORPKEY=" + user_keys});
         run.rows = ROWS;
         run.cwd = dir.path();
         return run;
@@ -118,6 +120,7 @@ TEST_F(SecureModeTest, EveryRouteOutsideIsRefusedAndNothingStarts) {
     ASSERT_EQ(jorp.wait_exit(), 0);
     EXPECT_EQ(programs_started(), std::vector<std::string>{JORP_BINARY});
     EXPECT_FALSE(opened(key_file));
+    EXPECT_FALSE(opened(user_keys));
     EXPECT_TRUE(opened(file)); // the trace sees what jorp opens
     for (const char* role : {"open", "editor", "global", "-c"})
         EXPECT_FALSE(ran(role)) << role;
