@@ -128,8 +128,8 @@ constexpr std::string_view HELP_MARKUP = R"help(
   !`command`             Run `command` through the shell; % is the file, #
                        the previous file.
   !!                   Run the last shell command again.
-  |\X\`command`            Pipe from the top line through mark \X\ to `command`.
-                       \X\ may be "." for the lines on the screen.
+  |\X\`command`            Pipe the lines between the screen and mark \X\ to
+                       `command`; \X\ is "." for the lines on the screen.
   v                    Edit the current file with $VISUAL (or $EDITOR).
   V                    Show the version of jorp.
  ---------------------------------------------------------------------------
@@ -154,7 +154,7 @@ constexpr std::string_view HELP_MARKUP = R"help(
   -d  ........  --dumb
                   Treat the terminal as a dumb one.
   -D [`xn.n`]  .  --color=[`xn.n`]
-                  Colour pair n.n for x = n (normal), d, u, k or s.
+                  Set colours n.n (text.background) of x = n, d, u, k or s.
   -e  -E  ....  --quit-at-eof  --QUIT-AT-EOF
                   Quit at the second end of file (-e) or at the first (-E).
   -f  ........  --force
@@ -188,7 +188,7 @@ constexpr std::string_view HELP_MARKUP = R"help(
   -p [`pattern`]  --pattern=[`pattern`]
                   Start at the first line that matches `pattern`.
   -P [`prompt`]   --prompt=[`prompt`]
-                  Set a prompt (s, m, M, = or h first selects which).
+                  Set a prompt (s, m, M, =, h or w first says which one).
   -q  -Q  ....  --quiet  --QUIET  --silent  --SILENT
                   Ring the bell only for errors (-q), or never (-Q).
   -r  -R  ....  --raw-control-chars  --RAW-CONTROL-CHARS
@@ -208,7 +208,7 @@ constexpr std::string_view HELP_MARKUP = R"help(
   -w  -W  ....  --hilite-unread  --HILITE-UNREAD
                   Highlight the first new line after a page (-w) or move (-W).
   -x [`N`[,...]]  --tabs=[`N`[,...]]
-                  Set tab stops.
+                  Tab stops: N columns apart, or at the columns listed.
   -X  ........  --no-init
                   Don't send the terminal's init and deinit strings.
   -y [`N`]  ....  --max-forw-scroll=[`N`]
@@ -224,7 +224,7 @@ constexpr std::string_view HELP_MARKUP = R"help(
       ........  --no-keypad
                   Leave the keypad of the terminal as it is.
       ........  --old-bot
-                  Paint the bottom line as jorp did before.
+                  Keep the old way of painting the bottom line.
       ........  --follow-name
                   F follows the file by its name, not its descriptor.
  ---------------------------------------------------------------------------
