@@ -130,7 +130,7 @@ constexpr std::string_view HELP_MARKUP = R"help(
   !!                   Run the last shell command again.
   |\X\`command`            Pipe the lines between the screen and mark \X\ to
                        `command`; \X\ is "." for the lines on the screen.
-  v                    Edit the current file with $VISUAL (or $EDITOR).
+  v                    Edit the file with $VISUAL (or $EDITOR, or vi).
   V                    Show the version of jorp.
  ---------------------------------------------------------------------------
 
