@@ -86,6 +86,26 @@ TEST(HelpTest, OpenSearchEndAndBackToTheFileAsItWas) {
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
 
+// h, H and F1 open the help; q leaves it each time.
+TEST(HelpTest, EveryHelpKeyOpensIt) {
+    TempDir dir;
+    PtyRun run;
+    run.args = {dir.write("one.txt", "one line\n")};
+    run.rows = ROWS;
+    PtyScreen jorp(run);
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    for (const char* key : {"h", "H", "\x1bOP", "\x1b[11~"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(key)));
+        jorp.send(key);
+        ASSERT_TRUE(screen_shows(jorp, 1, HEADING, MORE_PROMPT)) << jorp.dump();
+        jorp.send("q");
+        ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == "one line"; })) << jorp.dump();
+        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    }
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
 // -E quits at the end of a file, but not at the end of the help, which
 // the help's first key after -? reaches.
 TEST(HelpTest, EndOfTheHelpDoesNotQuit) {
