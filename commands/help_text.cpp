@@ -199,7 +199,7 @@ constexpr std::string_view HELP_MARKUP = R"help(
                   Chop long lines, don't fold them.
   -t [`tag`]  ..  --tag=[`tag`]
                   Find a tag.
-  -T [`tagsfile`]  --tag-file=[`tagsfile`]
+  -T [`tagsfile`] --tag-file=[`tagsfile`]
                   Read tags from `tagsfile` ("-" for standard input).
   -u  -U  ....  --underline-special  --UNDERLINE-SPECIAL
                   Show backspaces as overstrike (-u) or as ^H (-U).

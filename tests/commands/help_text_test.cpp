@@ -328,6 +328,35 @@ TEST_F(HelpTextTest, PlainAsciiOverstrikeAndNarrowLines) {
     EXPECT_EQ(help.back(), '\n');
 }
 
+// Commands: keys from column 2, "*" or a blank in column 20, the
+// description from column 23. Options: the long forms from column 16, the
+// description below from column 18. Editing keys: the description from
+// column 44.
+TEST_F(HelpTextTest, ColumnsOfCommandOptionAndEditingLines) {
+    std::vector<HelpLine> all = resolve(help_string());
+    for (const HelpLine& l : section(all, "SUMMARY OF JORP COMMANDS", COMMAND_SECTIONS_END)) {
+        if (l.text.size() <= 20 || l.text.find_first_not_of(' ') != 2) continue;
+        EXPECT_TRUE(l.text[20] == '*' || l.text[20] == ' ') << l.text;
+        EXPECT_EQ(l.text.substr(19, 1) + l.text.substr(21, 2), "   ") << l.text;
+        EXPECT_NE(l.text[23], ' ') << l.text;
+    }
+    for (const HelpLine& l : section(all, "OPTIONS", "LINE EDITING")) {
+        if (l.text.rfind("  -", 0) == 0 || l.text.rfind("      .", 0) == 0) {
+            EXPECT_EQ(l.text.substr(15, 3), " --") << l.text;
+        } else if (l.text.size() > 18 && l.text.find_first_not_of(' ') == 18) {
+            continue;
+        } else if (!l.text.empty()) {
+            EXPECT_TRUE(l.text.find_first_not_of(' ') < 2 || l.text.find_first_not_of(' ') >= 8)
+                << l.text;
+        }
+    }
+    for (const HelpLine& l : section(all, "LINE EDITING", "")) {
+        if (l.text.size() <= 44 || l.text.find_first_not_of(' ') != 1) continue;
+        EXPECT_EQ(l.text.substr(42, 2), "  ") << l.text;
+        EXPECT_NE(l.text[44], ' ') << l.text;
+    }
+}
+
 TEST_F(HelpTextTest, EveryCommandKeyHasALineAndEveryLineIsBound) {
     std::string help = help_string();
     EXPECT_EQ(commands_missing(help), std::vector<std::string>{});
