@@ -162,7 +162,7 @@ constexpr std::string_view HELP_MARKUP = R"help(
   -F  ........  --quit-if-one-screen
                   Quit when the whole file fits on the first screen.
   -g  -G  ....  --hilite-search  --HILITE-SEARCH
-                  Highlight the last match only (-g), or no match at all (-G).
+                  Highlight only the last search's matches (-g), or none (-G).
   -h [`N`]  ....  --max-back-scroll=[`N`]
                   Scroll back at most `N` lines; past that, paint afresh.
   -i  -I  ....  --ignore-case  --IGNORE-CASE
