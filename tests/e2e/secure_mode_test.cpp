@@ -29,6 +29,7 @@ class SecureModeTest : public testing::Test {
     std::string user_keys = dir.write("user-keys", "not read\n");
     // Any program that jorp might start leaves a file named after its role.
     std::string outside = dir.write("outside", "#!/bin/sh\ntouch \"$0-ran-$1\"\ncat \"$2\"\n");
+    // A name that completion and a wildcard would find for "tag".
     std::string tags_file = dir.write("tagsfile1", "");
 
     void SetUp() override { ASSERT_EQ(chmod(outside.c_str(), 0755), 0); }
