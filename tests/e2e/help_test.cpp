@@ -3,6 +3,7 @@
 // and the commands that need a real file do nothing there, and q goes back
 // to the file at the line and shift it was left at. With standard output
 // not a terminal, --help writes the help as plain text.
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,24 @@ TEST(HelpTest, EveryHelpKeyOpensIt) {
         ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == "one line"; })) << jorp.dump();
         ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     }
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+// The help's length is known from the start, so the first prompt can
+// already give the percentage read.
+TEST(HelpTest, PercentOfTheHelpAtOnce) {
+    PtyRun run;
+    run.args = {"-Ph%pB\\% read", "-?"};
+    run.rows = ROWS;
+    PtyScreen jorp(run);
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(1) == HEADING; })) << jorp.dump();
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    std::string bottom = jorp.row(ROWS - 1);
+    int percent = std::atoi(bottom.c_str());
+    EXPECT_EQ(bottom, std::to_string(percent) + "% read");
+    EXPECT_GT(percent, 0);
+    EXPECT_LT(percent, 50);
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
