@@ -5,6 +5,8 @@
 // not a terminal, --help writes the help as plain text.
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,13 @@ std::string plain_help() {
     return plain;
 }
 
+PtyRun run_on(std::vector<std::string> args) {
+    PtyRun run;
+    run.args = std::move(args);
+    run.rows = ROWS;
+    return run;
+}
+
 bool screen_shows(PtyScreen& jorp, int row, const std::string& text, const std::string& bottom) {
     return jorp.wait_for([&] { return jorp.row(row) == text && jorp.row(ROWS - 1) == bottom; }) &&
            jorp.wait_idle();
@@ -43,9 +52,7 @@ TEST(HelpTest, OpenSearchEndAndBackToTheFileAsItWas) {
     std::string text;
     for (int i = 1; i <= 100; i++)
         text += "0123456789 line " + std::to_string(i) + "\n";
-    PtyRun run;
-    run.args = {dir.write("file.txt", text)};
-    run.rows = ROWS;
+    PtyRun run = run_on({dir.write("file.txt", text)});
     PtyScreen jorp(run);
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     jorp.send("40g11\x1b)"); // line 40 at the top, shifted right by 11 columns
@@ -90,10 +97,7 @@ TEST(HelpTest, OpenSearchEndAndBackToTheFileAsItWas) {
 // h, H and F1 open the help; q leaves it each time.
 TEST(HelpTest, EveryHelpKeyOpensIt) {
     TempDir dir;
-    PtyRun run;
-    run.args = {dir.write("one.txt", "one line\n")};
-    run.rows = ROWS;
-    PtyScreen jorp(run);
+    PtyScreen jorp(run_on({dir.write("one.txt", "one line\n")}));
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     for (const char* key : {"h", "H", "\x1bOP", "\x1b[11~"}) {
         SCOPED_TRACE(testing::PrintToString(std::string(key)));
@@ -110,10 +114,7 @@ TEST(HelpTest, EveryHelpKeyOpensIt) {
 // The help's length is known from the start, so the first prompt can
 // already give the percentage read.
 TEST(HelpTest, PercentOfTheHelpAtOnce) {
-    PtyRun run;
-    run.args = {"-Ph%pB\\% read", "-?"};
-    run.rows = ROWS;
-    PtyScreen jorp(run);
+    PtyScreen jorp(run_on({"-Ph%pB\\% read", "-?"}));
     ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(1) == HEADING; })) << jorp.dump();
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     std::string bottom = jorp.row(ROWS - 1);
@@ -129,10 +130,7 @@ TEST(HelpTest, PercentOfTheHelpAtOnce) {
 // the help's first key after -? reaches.
 TEST(HelpTest, EndOfTheHelpDoesNotQuit) {
     TempDir dir;
-    PtyRun run;
-    run.args = {"-E", "-?", dir.write("short.txt", "only line\n")};
-    run.rows = ROWS;
-    PtyScreen jorp(run);
+    PtyScreen jorp(run_on({"-E", "-?", dir.write("short.txt", "only line\n")}));
     ASSERT_TRUE(screen_shows(jorp, 1, HEADING, MORE_PROMPT)) << jorp.dump();
     jorp.send(std::string(20, ' '));
     ASSERT_TRUE(screen_shows(jorp, ROWS - 4, LAST_LINE, END_PROMPT)) << jorp.dump();
