@@ -152,12 +152,14 @@ TEST_F(TagsTest, FunctionStructAndSeveralMatchesThroughEveryIndex) {
 }
 
 // -t typed while a file is shown: the tag's file opens at its line; a tag
-// that is not there leaves the file as it was.
+// that is not there leaves the file as it was. The tags file's name is
+// one the shell would split.
 TEST_F(TagsTest, TagAtRunTime) {
-    index_with("ctags -f tags a.c b.c");
+    index_with("ctags -f 'my tags' a.c b.c");
     dir.write("notes.txt", NOTES);
-    PtyScreen jorp(run_in_tree({"notes.txt"}));
+    PtyScreen jorp(run_in_tree({"-T", "my tags", "notes.txt"}));
     EXPECT_TRUE(steps(jorp, {{"", "note 1", "notes.txt"},
+                             {"_T", "note 1", "Tags file \"my tags\"  (press RETURN)"},
                              {"-tnosuch\r", "note 1", "No such tag in tags file  (press RETURN)"},
                              {"-tuse_b\r", "int use_b(void)", "b.c (END)"}}));
     quits(jorp);
