@@ -31,6 +31,7 @@
 #include "input/file_list.h"
 #include "input/file_names.h"
 #include "navigation/marks.h"
+#include "navigation/shell.h"
 #include "navigation/tags.h"
 #include "options/option_handlers.h"
 #include "options/option_parse.h"
@@ -200,6 +201,8 @@ void startup_register_hooks() {
     in_set_wait_text(prompt_wait_text);
     filelist_set_removal_hook(marks_forget_entry);
     mark_set_open_hook(open_entry);
+    shell_set_file_hooks(ShellFileHooks{hold_current, open_entry, recover_after_failure});
+    tag_set_open_hook(open_by_name);
     kbd_set_resize_hook(startup_resized);
     out_set_after_resize(redraw_after_resize);
     sc_set_end_hook(startup_end_of_file);
@@ -208,7 +211,7 @@ void startup_register_hooks() {
     search_set_history_hook(startup_newest_search);
 }
 
-void startup_main(int argc, char** argv) {
+void startup_main(int argc, char** argv, const char* install_prefix) {
     startup_standard_descriptors();
     std::set_new_handler(process_out_of_memory);
     startup_register_hooks();
@@ -218,6 +221,7 @@ void startup_main(int argc, char** argv) {
     con_setup();
     pt_resize();
     keytab_init();
+    keyfile_startup(install_prefix);
     cs_startup();
     esc_init();
     la_init();

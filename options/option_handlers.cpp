@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/process.h"
+#include "base/version.h"
 #include "display/jump.h"
 #include "input/buffer.h"
 #include "input/file_names.h"
@@ -23,7 +24,7 @@
 #include "terminal/keyboard.h"
 #include "terminal/output.h"
 
-constexpr const char* OPT_VERSION = "444";
+constexpr const char* OPT_VERSION = JORP_VERSION;
 
 int jump_target_fraction = -1;
 int shift_columns = 0;
@@ -264,8 +265,9 @@ static void opt_tag_handler(int hook, const char* text) {
 }
 
 static void opt_tag_file_handler(int hook, const char* text) {
-    if (hook == HOOK_START) tags_file_name = text;
-    if (hook == HOOK_SHOW) report_error("Tags file \"%s\"", {tags_file_name});
+    if (hook == HOOK_START) tags_file_name = opt_quoted(text);
+    if (hook == HOOK_SHOW)
+        report_error("Tags file \"%s\"", {unquote_from_shell(tags_file_name.c_str())});
     if (hook == HOOK_CHANGE) tags_file_name = expand_names(skip_blanks(text));
 }
 
