@@ -40,7 +40,7 @@ PtyRun run_on(std::vector<std::string> args) {
 // last text row (rows past last_line blank, as after the end of a file);
 // with no word, the bare numbers.
 bool shows(PtyScreen& screen, int top, const std::string& word = "line", int last_line = 1 << 30,
-           int timeout_ms = 5000) {
+           int timeout_ms = PTY_WAIT_MS) {
     std::string prefix = word.empty() ? "" : word + " ";
     return screen.wait_for(
         [&] {
@@ -575,9 +575,9 @@ TEST_F(CommandsTest, SwitchingFilesKeepsMemoryFlat) {
     auto switch_times = [&](int switches) {
         for (int i = 0; i < switches / 2; i++) {
             jorp.send(cycle);
-            if (i % 10 == 9 && !jorp.wait_idle(30000)) return false;
+            if (i % 10 == 9 && !jorp.wait_idle()) return false;
         }
-        return jorp.wait_idle(30000) && shows(jorp, 250, "alpha");
+        return jorp.wait_idle() && shows(jorp, 250, "alpha");
     };
     ASSERT_TRUE(switch_times(100)) << jorp.dump();
     long long settled = process_resident_kib(jorp.pid());

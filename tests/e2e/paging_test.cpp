@@ -57,7 +57,7 @@ PtyRun run_on(const std::string& file, Size size = SIZES[0]) {
 // As screen_is, but the row that holds the prompt (the bottom row unless
 // given) is taken as it is: these tests are about the text above it.
 testing::AssertionResult rows_are(PtyScreen& screen, ScreenGrid want, int prompt_row = -1,
-                                  int timeout_ms = 5000) {
+                                  int timeout_ms = PTY_WAIT_MS) {
     if (prompt_row < 0) prompt_row = screen.rows() - 1;
     want.rows.resize(static_cast<size_t>(screen.rows()));
     if (!want.attrs.empty()) want.attrs.resize(static_cast<size_t>(screen.rows()));
@@ -89,7 +89,8 @@ testing::AssertionResult rows_are(PtyScreen& screen, ScreenGrid want, int prompt
 
 // Pumps the screen until done() holds or timeout_ms pass. For what a key
 // causes: right after a key is sent, jorp may not have read it yet.
-template <typename Done> bool eventually(PtyScreen& screen, Done done, int timeout_ms = 5000) {
+template <typename Done>
+bool eventually(PtyScreen& screen, Done done, int timeout_ms = PTY_WAIT_MS) {
     auto start = std::chrono::steady_clock::now();
     while (!done()) {
         if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeout_ms))
@@ -317,7 +318,7 @@ TEST_F(PagingTest, InterruptStopsReadingAPipeToItsEnd) {
     jorp.send("\x03");
     // What was read is shown: the last whole lines, consecutive numbers up
     // to where the read stopped.
-    ASSERT_TRUE(jorp.wait_idle(5000)) << jorp.dump();
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     long long first = std::stoll("0" + jorp.row(0));
     EXPECT_GT(first, 100000) << jorp.dump();
     for (int r = 1; r < 23; r++)
@@ -376,7 +377,7 @@ TEST_F(PagingTest, InterruptWhileCountingTurnsLineNumbersOff) {
         << jorp.dump();
     EXPECT_TRUE(rows_are(jorp, grid(numbered_rows(78, 100, "tail")), -1, 0));
     jorp.send("\x03");
-    ASSERT_TRUE(jorp.wait_for_text("Line numbers turned off  (press RETURN)", 5000)) << jorp.dump();
+    ASSERT_TRUE(jorp.wait_for_text("Line numbers turned off  (press RETURN)")) << jorp.dump();
     EXPECT_EQ(jorp.row(23), "Line numbers turned off  (press RETURN)");
     jorp.send("\r");
     ASSERT_TRUE(eventually(jorp, [&] { return !jorp.contains("Line numbers turned off"); }))

@@ -17,6 +17,12 @@
 
 #include "support/vterm_screen.h"
 
+// How long a wait for a screen state, an exit or an idle program may take
+// before the test fails: generous, since a sanitizer build on a loaded
+// machine can take seconds for one step. A test that passes never waits
+// this long; it stops waiting once the state it asserts is there.
+constexpr int PTY_WAIT_MS = 20000;
+
 struct PtyRun {
     std::vector<std::string> args; // after argv[0]
     std::vector<std::string> env;  // NAME=value, added to a clean environment (or replacing)
@@ -63,26 +69,26 @@ class PtyScreen {
     // Feeds what the program wrote to the screen, waiting at most
     // timeout_ms for the first byte; true when anything arrived.
     bool pump(int timeout_ms);
-    bool wait_for_text(const std::string& text, int timeout_ms = 5000);
+    bool wait_for_text(const std::string& text, int timeout_ms = PTY_WAIT_MS);
     // Until condition holds, reading the program's output meanwhile (a bell,
     // a flash, a cell's colour).
-    bool wait_for(const std::function<bool()>& condition, int timeout_ms = 5000);
+    bool wait_for(const std::function<bool()>& condition, int timeout_ms = PTY_WAIT_MS);
     // Until everything is drawn and the program waits for a key: nothing
     // left to read, nothing typed left unread, and the process asleep in a
     // read or an unbounded poll of descriptor 0 (the terminal).
     // who: another process of the run (see find_process) in place of the
     // program itself.
-    bool wait_idle(int timeout_ms = 5000, pid_t who = 0);
+    bool wait_idle(int timeout_ms = PTY_WAIT_MS, pid_t who = 0);
     // Until the program sleeps waiting to read a pipe (a child's output),
     // having taken everything the pipe held.
-    bool waits_reading_pipe(int timeout_ms = 5000);
+    bool waits_reading_pipe(int timeout_ms = PTY_WAIT_MS);
     // Until the terminal is (or is not) in canonical, cooked mode.
-    bool wait_canonical(bool want, int timeout_ms = 5000);
+    bool wait_canonical(bool want, int timeout_ms = PTY_WAIT_MS);
     // A process started under the program (a shell's child) whose command
     // name is comm, waited for up to timeout_ms; 0 when none.
-    pid_t find_process(const std::string& comm, int timeout_ms = 5000);
+    pid_t find_process(const std::string& comm, int timeout_ms = PTY_WAIT_MS);
     // The exit status (128 + signal when killed), -1 on timeout.
-    int wait_exit(int timeout_ms = 5000);
+    int wait_exit(int timeout_ms = PTY_WAIT_MS);
     bool exited() const { return status_ >= 0; }
 
     std::string row(int r) const { return term_.row(r); } // trailing blanks removed
@@ -144,4 +150,4 @@ struct ScreenGrid {
 // Polls the screen until it shows want or timeout_ms pass; the failure
 // prints the screen seen, in the grid's form.
 testing::AssertionResult screen_is(PtyScreen& screen, const ScreenGrid& want,
-                                   int timeout_ms = 5000);
+                                   int timeout_ms = PTY_WAIT_MS);
