@@ -104,18 +104,18 @@ TEST_F(SecureModeTest, EveryRouteOutsideIsRefusedAndNothingStarts) {
     // The key file is refused at start-up; the message waits for a key.
     std::string refused = "Cannot use jorpkey file \"" + key_file + "\"";
     ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == refused; })) << jorp.dump();
-    ASSERT_TRUE(jorp.wait_idle(5000, pager)) << jorp.dump();
+    ASSERT_TRUE(jorp.wait_idle(PTY_WAIT_MS, pager)) << jorp.dump();
     jorp.send("\r");
     // The preprocessor never ran: the file is shown as it is.
     ASSERT_TRUE(jorp.wait_for([&] { return jorp.contains("first line"); })) << jorp.dump();
-    ASSERT_TRUE(jorp.wait_idle(5000, pager)) << jorp.dump();
+    ASSERT_TRUE(jorp.wait_idle(PTY_WAIT_MS, pager)) << jorp.dump();
     for (const Route& r : ROUTES) {
         SCOPED_TRACE(r.what + std::string(": ") + testing::PrintToString(std::string(r.keys)));
         jorp.send(r.keys);
         ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == r.message; })) << jorp.dump();
-        ASSERT_TRUE(jorp.wait_idle(5000, pager)) << jorp.dump();
+        ASSERT_TRUE(jorp.wait_idle(PTY_WAIT_MS, pager)) << jorp.dump();
         jorp.send("\r");
-        ASSERT_TRUE(jorp.wait_idle(5000, pager)) << jorp.dump();
+        ASSERT_TRUE(jorp.wait_idle(PTY_WAIT_MS, pager)) << jorp.dump();
     }
     jorp.send("q");
     ASSERT_EQ(jorp.wait_exit(), 0);
@@ -142,10 +142,10 @@ TEST_F(SecureModeTest, LogFileAtStartUpIsRefused) {
         ASSERT_TRUE(jorp.wait_for([&] {
             return jorp.row(0) == "log file support is not available";
         })) << jorp.dump();
-        ASSERT_TRUE(jorp.wait_idle(5000, pager)) << jorp.dump();
+        ASSERT_TRUE(jorp.wait_idle(PTY_WAIT_MS, pager)) << jorp.dump();
         jorp.send("\r");
         ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == "1"; })) << jorp.dump();
-        ASSERT_TRUE(jorp.wait_idle(5000, pager)) << jorp.dump();
+        ASSERT_TRUE(jorp.wait_idle(PTY_WAIT_MS, pager)) << jorp.dump();
         jorp.send("Gq");
         ASSERT_EQ(jorp.wait_exit(), 0);
         struct stat st;
@@ -161,7 +161,7 @@ TEST_F(SecureModeTest, WithoutSecureModeTheTraceSeesTheProgram) {
     pid_t pager = jorp.find_process("jorp");
     ASSERT_NE(pager, 0) << jorp.dump();
     ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == "first line"; })) << jorp.dump();
-    ASSERT_TRUE(jorp.wait_idle(5000, pager)) << jorp.dump();
+    ASSERT_TRUE(jorp.wait_idle(PTY_WAIT_MS, pager)) << jorp.dump();
     jorp.send("-Ttag\t");
     ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(ROWS - 1) == "tags file: tagsfile1"; }))
         << jorp.dump();

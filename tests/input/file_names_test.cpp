@@ -15,6 +15,7 @@
 #include "input/file_list.h"
 #include "input/file_names.h"
 #include "settings/option_table.h"
+#include "support/env.h"
 #include "support/modules.h"
 #include "support/run_jorp.h"
 #include "text/charset.h"
@@ -146,14 +147,8 @@ TEST_F(FileNamesTest, OnlyFormsTheShellReadsBackAreGiven) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_modules();
-        if (c.metachars)
-            setenv("JORPMETACHARS", c.metachars, 1);
-        else
-            unsetenv("JORPMETACHARS");
-        if (c.escape)
-            setenv("JORPMETAESCAPE", c.escape, 1);
-        else
-            unsetenv("JORPMETAESCAPE");
+        set_test_env("JORPMETACHARS", c.metachars);
+        set_test_env("JORPMETAESCAPE", c.escape);
         open_quote = close_quote = c.quote;
         std::string quoted = "untouched";
         bool given = quote_for_shell(c.name, &quoted);
