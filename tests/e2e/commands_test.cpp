@@ -7,7 +7,6 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -567,8 +566,7 @@ TEST_F(CommandsTest, SwitchingFilesKeepsMemoryFlat) {
     constexpr long long GROWTH_LIMIT_KIB = 4 * 1024;
     std::vector<std::string> files = three_files(300);
     PtyRun run = run_on({files[0], files[1]});
-    if (const char* asan = getenv("ASAN_OPTIONS"))
-        run.env.push_back(std::string("ASAN_OPTIONS=") + asan + ":quarantine_size_mb=0");
+    add_asan_option(&run, "quarantine_size_mb=0");
     PtyScreen jorp(run);
     ASSERT_TRUE(shows(jorp, 1, "alpha")) << jorp.dump();
     std::string cycle = ":n/beta 200\r:p/alpha 250\r";

@@ -44,6 +44,7 @@ class SecureModeTest : public testing::Test {
                    "SHELL=" + outside, "JORPGLOBALTAGS=" + outside + " global"};
         // The user's key file is named too: secure mode reads none.
         if (secure) run.env.insert(run.env.end(), {"JORPSECURE=1", "JORPKEY=" + user_keys});
+        add_asan_option(&run, "detect_leaks=0");
         run.rows = ROWS;
         run.cwd = dir.path();
         return run;

@@ -197,6 +197,11 @@ long long process_read_bytes(pid_t pid) {
     return proc_field("/proc/" + std::to_string(pid) + "/io", "rchar:");
 }
 
+void add_asan_option(PtyRun* run, const std::string& option) {
+    const char* passed = getenv("ASAN_OPTIONS");
+    run->env.push_back("ASAN_OPTIONS=" + (passed ? std::string(passed) + ":" : "") + option);
+}
+
 long long process_resident_kib(pid_t pid) {
     return proc_field("/proc/" + std::to_string(pid) + "/status", "VmRSS:");
 }

@@ -44,6 +44,11 @@ struct PtyRun {
 PtyRun pty_run_in(const std::string& cwd, int rows, std::vector<std::string> args,
                   std::vector<std::string> env = {});
 
+// Adds an AddressSanitizer option (name=value) to those the run passes on:
+// none under a tracer, where LeakSanitizer cannot work, or no quarantine
+// where a test measures memory.
+void add_asan_option(PtyRun* run, const std::string& option);
+
 class PtyScreen {
   public:
     explicit PtyScreen(const PtyRun& run);
