@@ -176,8 +176,8 @@ TEST_F(OptionsTest, PromptTemplates) {
         PtyScreen jorp(run_on(c.args));
         ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
         EXPECT_EQ(jorp.row(23), c.prompt);
-        // Standout: PC bright white on bright blue.
-        EXPECT_EQ(jorp.cell(23, 0).attrs, (CellAttrs{.fg = 15, .bg = 12}));
+        // Standout: reverse video.
+        EXPECT_EQ(jorp.cell(23, 0).attrs, (CellAttrs{.reverse = true}));
     }
 }
 

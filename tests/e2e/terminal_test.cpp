@@ -68,8 +68,7 @@ TEST_F(TerminalTest, EveryWayOutGivesTheTerminalBack) {
 
 // A row that fills the width is followed by the next row at once (the
 // console's wrap, which a terminal would defer), and a control character
-// and the prompt show in the standout colours (PC 15 on 9: bright white on
-// bright blue).
+// and the prompt show in standout (reverse video).
 TEST_F(TerminalTest, FullRowsAndStandoutColours) {
     std::string wide = std::string(80, 'a');
     std::string path = dir.write("wide.txt", wide + "\nnext\na\001b\n" + wide + "\n");
@@ -78,7 +77,7 @@ TEST_F(TerminalTest, FullRowsAndStandoutColours) {
     ScreenGrid want;
     want.rows = {wide, "next", "a^Ab", wide, prompt};
     want.attrs = {"", "", " ss", "", std::string(prompt.size(), 's')};
-    want.legend = {{'s', CellAttrs{.fg = 15, .bg = 12}}};
+    want.legend = {{'s', CellAttrs{.reverse = true}}};
     want.cursor_row = 4;
     want.cursor_col = static_cast<int>(prompt.size());
     EXPECT_TRUE(screen_is(jorp, want));

@@ -32,6 +32,8 @@ struct PtyRun {
     std::string stdin_command;
     std::string program = JORP_BINARY;
     std::string cwd; // empty: the test's own
+    // Keep every byte the program writes to the terminal (output()).
+    bool keep_output = false;
 };
 
 class PtyScreen {
@@ -94,6 +96,9 @@ class PtyScreen {
     // Whether the terminal is in canonical (cooked) mode now.
     bool canonical() const;
 
+    // Every byte written to the terminal so far, when the run keeps them.
+    const std::string& output() const { return output_; }
+
     // Every row, one per line, for failure messages.
     std::string dump() const;
 
@@ -109,6 +114,8 @@ class PtyScreen {
     int status_ = -1;
     std::string home_;
     std::string stty_at_start_;
+    bool keep_output_ = false;
+    std::string output_;
     VtermScreen term_;
 };
 
