@@ -161,6 +161,29 @@ TEST_F(SearchTest, FindsBoldOverstruckTextAndHighlightsItsCells) {
     EXPECT_TRUE(after(jorp, "/ld h\r", rows_grid({"see bold here", "end"}, {"    bbSSss"})));
 }
 
+// -i and -I ignore case in every script; under -I a pattern's escapes keep
+// their meaning.
+TEST_F(SearchTest, IgnoringCaseInAnyScript) {
+    const std::string upper_greek = "\xce\xa3\xce\x8a\xce\xa3\xce\xa5\xce\xa6\xce\x9f\xce\xa3";
+    const std::string lower_greek = "\xcf\x83\xce\xaf\xcf\x83\xcf\x85\xcf\x86\xce\xbf\xcf\x82";
+    const std::string apples = "\xc3\x84PFEL apfel \xc3\xa4pfel";
+    const std::string greek = upper_greek + " " + lower_greek;
+    std::string file = dir.write("u.txt", "first\n" + apples + "\n" + greek + "\n");
+    PtyScreen jorp(run_on({"-i", file}));
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    EXPECT_TRUE(after(jorp, "/\xc3\xa4pfel\r", rows_grid({apples, greek}, {"sssss       sssss"})));
+    EXPECT_TRUE(after(jorp, "/" + lower_greek + "\r", rows_grid({greek}, {"sssssss sssssss"})));
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+
+    std::string digits = dir.write("d.txt", "12\nab12\n");
+    PtyScreen big_i(run_on({"-I", digits}));
+    ASSERT_TRUE(big_i.wait_idle()) << big_i.dump();
+    EXPECT_TRUE(after(big_i, "/\\D+\r", rows_grid({"ab12"}, {"ss"})));
+    big_i.send("q");
+    EXPECT_EQ(big_i.wait_exit(), 0);
+}
+
 TEST_F(SearchTest, UnderRawControlCharsAMatchSpansAColourSequence) {
     std::string log = dir.write("log.txt", "first\nan \033[31mERR\033[0mOR here\nend\n");
     PtyScreen jorp(run_on({"-R", log}));
