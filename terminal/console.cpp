@@ -146,14 +146,20 @@ void con_open() {
     con_is_open = 1;
 }
 
-// Beyond the PC console's close: the cursor ends on the bottom row, where a
-// shell expects to go on.
-void con_close() {
+// Beyond the PC console's close: the cursor ends at the start of a
+// cleared row, the bottom one or the cursor's own, where a shell expects to
+// go on.
+void con_close(int on_cursor_row) {
     if (!con_is_open) return;
     out_flush();
     con_use(con_sgr_of(color_at_start));
     if (color_at_start.bg == color_normal.bg) con_bottom_row_fill();
-    if (con_row != screen_height - 1) con_cursor_to(screen_height - 1, 0);
+    if (on_cursor_row) {
+        con_emit("\r");
+        con_col = 0;
+    } else if (con_row != screen_height - 1) {
+        con_cursor_to(screen_height - 1, 0);
+    }
     con_emit(TERM_CLEAR_EOL);
     con_is_open = 0;
 }

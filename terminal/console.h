@@ -40,7 +40,9 @@ extern ColorPair color_at_start;
 void con_size();
 void con_setup();
 void con_open();
-void con_close();
+// on_cursor_row: the shell goes on in the cursor's row (below a short
+// screen) rather than the bottom one.
+void con_close(int on_cursor_row = 0);
 
 void con_home();
 void con_lower_left();

@@ -215,6 +215,33 @@ TEST_F(OptionsTest, QuitAtOnceWhenTheFileFits) {
     }
 }
 
+// A short file that ends jorp on its first screen leaves the shell's
+// prompt just below the text: the cursor on the fourth row, cleared.
+TEST_F(OptionsTest, AShortScreenEndsWithTheCursorBelowTheText) {
+    std::string three = dir.write("three.txt", numbered_lines(1, 3));
+    struct Case {
+        std::vector<std::string> args;
+        const char* keys;
+    };
+    const Case cases[] = {{{"-F", three}, ""}, {{"-X", three}, "q"}, {{three}, "q"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        PtyScreen jorp(run_on(c.args));
+        if (*c.keys) {
+            ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+            jorp.send(c.keys);
+        }
+        EXPECT_EQ(jorp.wait_exit(), 0) << jorp.dump();
+        while (jorp.pump(0)) {
+        }
+        EXPECT_EQ(jorp.row(2), "line 3");
+        EXPECT_EQ(jorp.row(3), "");
+        // Without -F or -X the screen is jorp's to the bottom row.
+        EXPECT_EQ(jorp.cursor_row(), c.args.size() == 2 ? 3 : 23) << jorp.dump();
+        EXPECT_EQ(jorp.cursor_col(), 0);
+    }
+}
+
 TEST_F(OptionsTest, FOnALongFileStays) {
     PtyScreen jorp(run_on({"-F", hundred}));
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();

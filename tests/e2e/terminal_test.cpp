@@ -222,6 +222,27 @@ TEST_F(TerminalTest, StandardInputThatIsTheTerminalIsRefused) {
     EXPECT_EQ(with_file.wait_exit(), 0);
 }
 
+// A terminal that cannot move the cursor gets the text copied as it is,
+// after one line on the error stream, and not one escape sequence.
+TEST_F(TerminalTest, ADumbTerminalGetsAPlainCopy) {
+    for (const char* term : {"TERM=dumb", "TERM=", "TERM"}) {
+        SCOPED_TRACE(term);
+        PtyRun run = run_on({file});
+        run.env = {term};
+        run.keep_output = true;
+        PtyScreen jorp(run);
+        EXPECT_EQ(jorp.wait_exit(), 0);
+        while (jorp.pump(0)) {
+        }
+        const std::string& sent = jorp.output();
+        EXPECT_EQ(sent.find('\033'), std::string::npos) << sent;
+        EXPECT_NE(sent.find("line 1\r\nline 2\r\n"), std::string::npos) << sent;
+        EXPECT_NE(sent.find("line 10\r\n"), std::string::npos) << sent;
+        EXPECT_NE(sent.find("The terminal cannot be driven"), std::string::npos) << sent;
+        EXPECT_EQ(jorp.stty(), jorp.stty_at_start());
+    }
+}
+
 TEST_F(TerminalTest, KeysComeFromTheTerminalWhenInputIsAPipe) {
     PtyRun run;
     run.stdin_command = "printf 'piped\\n'";

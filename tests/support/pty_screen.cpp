@@ -107,7 +107,11 @@ PtyScreen::PtyScreen(const PtyRun& run)
         if (const char* value = getenv(name))
             env_strings.push_back(std::string(name) + "=" + value);
     }
-    env_strings.insert(env_strings.end(), run.env.begin(), run.env.end());
+    for (const std::string& entry : run.env) {
+        std::string name = entry.substr(0, entry.find('='));
+        std::erase_if(env_strings, [&](const std::string& e) { return e.starts_with(name + "="); });
+        if (entry.find('=') != std::string::npos) env_strings.push_back(entry);
+    }
     std::vector<char*> argv = c_strings(argv_strings);
     std::vector<char*> envp = c_strings(env_strings);
 

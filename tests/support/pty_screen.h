@@ -19,7 +19,9 @@
 
 struct PtyRun {
     std::vector<std::string> args; // after argv[0]
-    std::vector<std::string> env;  // NAME=value, added to a clean environment
+    // NAME=value, added to a clean environment (in place of its own NAME);
+    // NAME alone removes it.
+    std::vector<std::string> env;
     int rows = 24;
     int cols = 80;
     // When false, the terminal reports its size as 0 x 0 (unknown), though
