@@ -73,6 +73,7 @@ TEST(Pattern, FindsTheFirstMatchInOneLine) {
         std::string line;
         int not_bol;
         Found want;
+        bool utf8 = false; // the UTF-8 character set
     };
     const int LIT = SEARCH_NO_REGEX;
     const int NOT = SEARCH_NON_MATCHING;
@@ -95,46 +96,36 @@ TEST(Pattern, FindsTheFirstMatchInOneLine) {
         {"literal text ignoring case is still literal", "a.c", LIT, 1, "abc", 0, {0}},
         {"bytes, not UTF-8", "\\xc3", 0, 0, "\xc3\xa9", 0, {1, 0, 1}},
         {"a NUL inside the line", "b", 0, 0, std::string("a\0b", 3), 0, {1, 2, 3}},
+        // In UTF-8 every script's letters match their other case, by
+        // characters; a broken sequence in the line matches nothing but
+        // leaves the rest.
+        {"German", "\xc3\xa4pfel", 0, 1, "\xc3\x84PFEL apfel", 0, {1, 0, 6}, true},
+        {"Greek with a final sigma",
+         "\xcf\x83\xce\xaf\xcf\x83\xcf\x85\xcf\x86\xce\xbf\xcf\x82",
+         0,
+         1,
+         "\xce\xa3\xce\x8a\xce\xa3\xce\xa5\xce\xa6\xce\x9f\xce\xa3",
+         0,
+         {1, 0, 14},
+         true},
+        {"Cyrillic literal text",
+         "\xd0\xbc\xd0\xb8\xd1\x80",
+         LIT,
+         1,
+         "x \xd0\x9c\xd0\x98\xd0\xa0",
+         0,
+         {1, 2, 8},
+         true},
+        {"broken UTF-8 before", "b.", 0, 1, "\xff B\xc3\xa9", 0, {1, 2, 5}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_modules();
+        if (c.utf8) cs_select_named("utf-8", 1);
         CompiledPattern* p = nullptr;
         ASSERT_EQ(pattern_build(c.pattern, c.flags, c.fold, &p), 0);
         EXPECT_EQ(pattern_is_absent(p), (c.flags & LIT) != 0 && !c.fold);
         Found f = find(p, c.pattern, c.line, c.not_bol, c.flags);
-        EXPECT_EQ(f.matched, c.want.matched);
-        EXPECT_EQ(f.start, c.want.start);
-        EXPECT_EQ(f.end, c.want.end);
-        pattern_discard(&p);
-    }
-}
-
-// In UTF-8 every script's letters match their other case, by characters;
-// a broken sequence in the line matches nothing but leaves the rest.
-TEST(Pattern, IgnoringCaseInUtf8) {
-    struct Case {
-        const char* pattern;
-        int flags;
-        std::string line;
-        Found want;
-    };
-    const Case cases[] = {
-        {"\xc3\xa4pfel", 0, "\xc3\x84PFEL apfel", {1, 0, 6}},
-        {"\xcf\x83\xce\xaf\xcf\x83\xcf\x85\xcf\x86\xce\xbf\xcf\x82",
-         0,
-         "\xce\xa3\xce\x8a\xce\xa3\xce\xa5\xce\xa6\xce\x9f\xce\xa3",
-         {1, 0, 14}},
-        {"\xd0\xbc\xd0\xb8\xd1\x80", SEARCH_NO_REGEX, "x \xd0\x9c\xd0\x98\xd0\xa0", {1, 2, 8}},
-        {"b.", 0, "\xff B\xc3\xa9", {1, 2, 5}},
-    };
-    reset_modules();
-    cs_select_named("utf-8", 1);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.pattern);
-        CompiledPattern* p = nullptr;
-        ASSERT_EQ(pattern_build(c.pattern, c.flags, 1, &p), 0);
-        Found f = find(p, c.pattern, c.line, 0, c.flags);
         EXPECT_EQ(f.matched, c.want.matched);
         EXPECT_EQ(f.start, c.want.start);
         EXPECT_EQ(f.end, c.want.end);
