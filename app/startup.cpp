@@ -225,7 +225,7 @@ static int startup_dumb_terminal() {
     return term == nullptr || *term == 0 || std::strcmp(term, "dumb") == 0;
 }
 
-void startup_main(int argc, char** argv) {
+void startup_main(int argc, char** argv, const char* install_prefix) {
     startup_standard_descriptors();
     std::set_new_handler(process_out_of_memory);
     startup_register_hooks();
@@ -236,6 +236,7 @@ void startup_main(int argc, char** argv) {
     con_setup();
     pt_resize();
     keytab_init();
+    keyfile_startup(install_prefix);
     cs_startup();
     esc_init();
     la_init();

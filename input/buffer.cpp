@@ -382,6 +382,10 @@ static bool in_file_replaced(InputState* s) {
     return static_cast<long>(st.st_dev) != opened_dev || static_cast<long>(st.st_ino) != opened_ino;
 }
 
+bool in_name_replaced() {
+    return opt_follow_name && cur_input != nullptr && in_file_replaced(cur_input);
+}
+
 // Waits about 0.1 s before the next read at the end of a followed input,
 // so that following a regular file does not spin. 1 when an event ended it.
 static int in_follow_wait() {
@@ -405,7 +409,7 @@ static int in_reached_end(InputState* s, FilePos p, bool* announced) {
         // truncate) is read again from its start, rather than splicing its
         // new bytes onto the old ones kept here.
         bool truncated = (s->flags & IN_SEEKABLE) && file_size(s->fd) < p;
-        if (truncated || (opt_follow_name && in_file_replaced(s))) {
+        if (truncated || in_name_replaced()) {
             repaint_request(2);
             return 1;
         }

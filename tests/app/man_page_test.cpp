@@ -1,7 +1,7 @@
 // The manual page cannot fall behind the code: every option of the option
 // table and every JORP variable that jorp's sources read is named in it;
-// and `cmake --install` puts jorp and its page below the prefix, where the
-// installed jorp runs and the page renders.
+// and `cmake --install` puts jorp, jorpkey and their pages below the
+// prefix, where the installed jorp runs and the pages render.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -102,11 +102,21 @@ TEST(ManPage, InstalledBelowThePrefixWithJorp) {
     int status = -1;
     std::string out = shell("cmake --install '" + build + "' --prefix '" + prefix + "'", &status);
     ASSERT_EQ(status, 0) << out;
-    std::string text = dir.write("text", "one\ntwo\n");
-    out = shell("'" + prefix + "/bin/jorp' '" + text + "' | cat", &status);
+    std::string file = dir.write("text", "one\ntwo\n");
+    out = shell("'" + prefix + "/bin/jorp' '" + file + "' | cat", &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, "one\ntwo\n");
-    out = shell("groff -man -Tutf8 '" + prefix + "/share/man/man1/jorp.1' | cat", &status);
-    EXPECT_EQ(status, 0);
-    EXPECT_NE(out.find("page through text one screenful at a time"), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists(prefix + "/bin/jorpkey"));
+    // Each page's title line, and jorp's own name line.
+    const std::pair<const char*, const char*> pages[] = {
+        {"jorp.1", "page through text one screenful at a time"},
+        {"jorpkey.1", "User Commands"},
+    };
+    for (const auto& [page, text] : pages) {
+        SCOPED_TRACE(page);
+        out =
+            shell("groff -man -Tutf8 '" + prefix + "/share/man/man1/" + page + "' | cat", &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_NE(out.find(text), std::string::npos) << out;
+    }
 }
