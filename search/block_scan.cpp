@@ -1,10 +1,9 @@
 // Forward scans in blocks. Whole lines are gathered from the block cache
 // into one buffer, and the pattern's multi-line form (search/pattern.cpp)
 // or a plain byte search for literal text looks for the first candidate in
-// all of them at once. A candidate
-// only says where to look: its line is tested alone, as every line needing
-// conversion (search/convert.cpp) is. Offsets are into the buffer, whose
-// first byte is the input position block_at.
+// all of them at once. A candidate only says where to look: its line is
+// tested alone, as every line needing conversion (search/convert.cpp) is. Offsets are into the
+// buffer, whose first byte is the input position block_at.
 #include "search/block_scan.h"
 
 #include <cstring>

@@ -10,7 +10,6 @@
 
 SearchPattern search_pattern;
 SearchPattern filter_pattern;
-int pattern_has_upper = 0;
 
 void search_pattern_forget(SearchPattern* record) {
     pattern_discard(&record->compiled);
@@ -22,23 +21,20 @@ void search_state_reset() {
     search_pattern_forget(&search_pattern);
     search_pattern_forget(&filter_pattern);
     search_pattern.flags = filter_pattern.flags = 0;
-    pattern_has_upper = 0;
     ranges_init();
     hilite_init();
 }
 
 // Whether text is matched ignoring case under the current -i.
-static int search_folds(int has_capital) {
-    return has_capital ? opt_ignore_case == 2 : opt_ignore_case != 0;
+static int search_folds(const char* text) {
+    return pattern_has_capital(text) ? opt_ignore_case == 2 : opt_ignore_case != 0;
 }
 
 int search_pattern_install(SearchPattern* record, const char* text, int flags) {
-    int has_capital = pattern_has_capital(text);
-    if (pattern_build(text, flags, search_folds(has_capital), &record->compiled) != 0) return -1;
+    if (pattern_build(text, flags, search_folds(text), &record->compiled) != 0) return -1;
     record->text = text;
     record->has_text = true;
     record->flags = flags;
-    pattern_has_upper = has_capital;
     return 0;
 }
 
@@ -47,11 +43,12 @@ int pattern_is_set(const SearchPattern* record) {
     return !pattern_is_absent(record->compiled);
 }
 
-// Built before under the same text and flags, so it builds again.
+// The pattern under the new -i. One that cannot be matched by characters
+// (broken UTF-8) is reported and left as it was.
 static void search_rebuild(SearchPattern* record) {
     if (!record->has_text) return;
-    int fold = search_folds(pattern_has_capital(record->text.c_str()));
-    pattern_build(record->text.c_str(), record->flags, fold, &record->compiled);
+    const char* text = record->text.c_str();
+    pattern_build(text, record->flags, search_folds(text), &record->compiled);
 }
 
 void search_case_changed() {

@@ -15,8 +15,6 @@ struct SearchPattern {
 
 extern SearchPattern search_pattern;
 extern SearchPattern filter_pattern;
-// The last installed pattern held a capital letter.
-extern int pattern_has_upper;
 
 // Every search module back to its start: no patterns, no highlights.
 void search_state_reset();
