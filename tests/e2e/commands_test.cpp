@@ -622,8 +622,10 @@ TEST_F(CommandsTest, SearchAndOptionPromptsShowTheirModifiers) {
                                // once; { brings both with it.
                                {"\x1b\x06", "Brackets:"},
                                {"<", "Brackets: <"},
-                               {">", ":"},
-                               {"{", ":"},
+                               {">", "No bracket in top line  (press RETURN)"},
+                               {"\r", ":"},
+                               {"{", "No bracket in top line  (press RETURN)"},
+                               {"\r", ":"},
                            }));
     EXPECT_EQ(jorp.bells(), 0);
     ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
