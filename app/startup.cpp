@@ -31,6 +31,7 @@
 #include "input/file_list.h"
 #include "input/file_names.h"
 #include "navigation/marks.h"
+#include "navigation/shell.h"
 #include "navigation/tags.h"
 #include "options/option_handlers.h"
 #include "options/option_parse.h"
@@ -210,6 +211,8 @@ void startup_register_hooks() {
     in_set_wait_text(prompt_wait_text);
     filelist_set_removal_hook(marks_forget_entry);
     mark_set_open_hook(open_entry);
+    shell_set_file_hooks(ShellFileHooks{hold_current, open_entry, recover_after_failure});
+    tag_set_open_hook(open_by_name);
     kbd_set_resize_hook(startup_resized);
     out_set_after_resize(redraw_after_resize);
     sc_set_end_hook(startup_end_of_file);

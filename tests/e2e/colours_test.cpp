@@ -119,6 +119,8 @@ TEST_F(ColoursTest, ASequenceCutBetweenTwoReads) {
         "printf 'first\\n\\033[3'; read x < '" + go + "'; printf '2mgreen\\n'; exec sleep 600";
     PtyScreen jorp(run);
     ASSERT_TRUE(jorp.wait_for_text("first")) << jorp.dump();
+    // The cut sequence has been read: jorp waits on the pipe for more.
+    ASSERT_TRUE(jorp.waits_reading_pipe()) << jorp.dump();
     {
         std::ofstream feed(go);
         feed << "go\n";

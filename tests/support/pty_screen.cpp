@@ -260,27 +260,46 @@ static int polled_descriptor(pid_t who, unsigned long long address) {
     return n == static_cast<ssize_t>(sizeof polled) ? polled.fd : -1;
 }
 
-// From /proc/PID/syscall: "number arg0 arg1 ..." while asleep in a call.
-bool PtyScreen::blocked_reading_terminal(pid_t who) const {
+// The descriptor that process who sleeps reading (a read, or an unbounded
+// poll of one descriptor), or -1. From /proc/PID/syscall: "number arg0
+// arg1 ..." while asleep in a call.
+static int read_waited_on(pid_t who) {
     std::string stat = slurp("/proc/" + std::to_string(who) + "/stat");
     size_t paren = stat.rfind(')');
     if (paren == std::string::npos || paren + 2 >= stat.size() || stat[paren + 2] != 'S') {
-        return false;
+        return -1;
     }
     std::istringstream call(slurp("/proc/" + std::to_string(who) + "/syscall"));
     long number = -1;
     std::string a0, a1, a2;
-    if (!(call >> number >> a0 >> a1 >> a2)) return false;
+    if (!(call >> number >> a0 >> a1 >> a2)) return -1;
     unsigned long long arg0 = std::strtoull(a0.c_str(), nullptr, 16);
     unsigned long long arg1 = std::strtoull(a1.c_str(), nullptr, 16);
     unsigned long long arg2 = std::strtoull(a2.c_str(), nullptr, 16);
-    if (number == SYS_read) return arg0 == 0;
+    if (number == SYS_read) return static_cast<int>(arg0);
     bool waits_for_ever = false;
 #ifdef SYS_poll
     if (number == SYS_poll) waits_for_ever = arg1 == 1 && static_cast<int>(arg2) == -1;
 #endif
     if (number == SYS_ppoll) waits_for_ever = arg1 == 1 && arg2 == 0;
-    return waits_for_ever && polled_descriptor(who, arg0) == 0;
+    return waits_for_ever ? polled_descriptor(who, arg0) : -1;
+}
+
+bool PtyScreen::blocked_reading_terminal(pid_t who) const {
+    return read_waited_on(who) == 0;
+}
+
+bool PtyScreen::waits_reading_pipe(int timeout_ms) {
+    return wait_for(
+        [&] {
+            int fd = read_waited_on(pid_);
+            if (fd < 0) return false;
+            char target[64] = {0};
+            std::string link = "/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(fd);
+            return readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+                   std::string(target).starts_with("pipe:");
+        },
+        timeout_ms);
 }
 
 bool PtyScreen::wait_idle(int timeout_ms, pid_t who) {
@@ -465,4 +484,14 @@ testing::AssertionResult screen_is(PtyScreen& screen, const ScreenGrid& want, in
         }
         screen.pump(10);
     }
+}
+
+PtyRun pty_run_in(const std::string& cwd, int rows, std::vector<std::string> args,
+                  std::vector<std::string> env) {
+    PtyRun run;
+    run.cwd = cwd;
+    run.rows = rows;
+    run.args = std::move(args);
+    run.env = std::move(env);
+    return run;
 }

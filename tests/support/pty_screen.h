@@ -38,6 +38,10 @@ struct PtyRun {
     bool keep_output = false;
 };
 
+// A run of jorp in folder cwd, on a terminal of rows rows.
+PtyRun pty_run_in(const std::string& cwd, int rows, std::vector<std::string> args,
+                  std::vector<std::string> env = {});
+
 class PtyScreen {
   public:
     explicit PtyScreen(const PtyRun& run);
@@ -73,6 +77,9 @@ class PtyScreen {
     // who: another process of the run (see find_process) in place of the
     // program itself.
     bool wait_idle(int timeout_ms = 5000, pid_t who = 0);
+    // Until the program sleeps waiting to read a pipe (a child's output),
+    // having taken everything the pipe held.
+    bool waits_reading_pipe(int timeout_ms = 5000);
     // Until the terminal is (or is not) in canonical, cooked mode.
     bool wait_canonical(bool want, int timeout_ms = 5000);
     // A process started under the program (a shell's child) whose command
