@@ -153,11 +153,18 @@ static void startup_close_work() {
     history_save();
 }
 
-// The terminal back as it was found: cursor on the bottom row, colours
-// reset, output flushed, normal mode.
+// A short first screen that ends jorp (-F, or q under -X): the shell's
+// prompt goes on the row just below the text, with no blank rows between.
+static int startup_ends_below_text() {
+    return deferred_repaint && (opt_quit_if_one_screen || opt_no_init);
+}
+
+// The terminal back as it was found: cursor on the bottom row (or below a
+// short screen), colours reset, output flushed, normal mode.
 static void startup_give_back() {
-    if (display_started && stdout_is_terminal) con_clear_bottom();
-    con_close();
+    int below_text = startup_ends_below_text();
+    if (display_started && stdout_is_terminal && !below_text) con_clear_bottom();
+    con_close(below_text);
     out_flush();
     kbd_raw_mode(0);
 }
@@ -211,13 +218,21 @@ void startup_register_hooks() {
     search_set_history_hook(startup_newest_search);
 }
 
+// A terminal that cannot move the cursor (TERM unset, empty or "dumb")
+// gets the input copied, as a pipe does, and one line saying why.
+static int startup_dumb_terminal() {
+    const char* term = env_var_value("TERM");
+    return term == nullptr || *term == 0 || std::strcmp(term, "dumb") == 0;
+}
+
 void startup_main(int argc, char** argv, const char* install_prefix) {
     startup_standard_descriptors();
     std::set_new_handler(process_out_of_memory);
     startup_register_hooks();
     invoked_name = startup_invoked_name(argc > 0 ? argv[0] : "jorp");
     secure_mode = startup_is_set(env_var_value("JORPSECURE"));
-    stdout_is_terminal = isatty(1);
+    int dumb_terminal = isatty(1) && startup_dumb_terminal();
+    stdout_is_terminal = isatty(1) && !dumb_terminal;
     con_setup();
     pt_resize();
     keytab_init();
@@ -239,6 +254,11 @@ void startup_main(int argc, char** argv, const char* install_prefix) {
     if (more_mode && opt_eof_quit_mode() != 0) opt_quit_if_one_screen = 1;
     startup_choose_editor();
     startup_build_file_list(first_file, argc, argv);
+    if (dumb_terminal) {
+        out_puts("The terminal cannot be driven (TERM is unset, empty or \"dumb\"): "
+                 "copying the input\n");
+        out_flush();
+    }
     if (!stdout_is_terminal) startup_pass_through_copy();
     marks_clear();
     kbd_open();

@@ -1,10 +1,9 @@
 // Forward scans in blocks. Whole lines are gathered from the block cache
-// into one buffer (lowered when case is ignored), and the pattern's
-// multi-line form (search/pattern.cpp) or a plain byte search for literal
-// text looks for the first candidate in all of them at once. A candidate
-// only says where to look: its line is tested alone, as every line needing
-// conversion (search/convert.cpp) is. Offsets are into the buffer, whose
-// first byte is the input position block_at.
+// into one buffer, and the pattern's multi-line form (search/pattern.cpp)
+// or a plain byte search for literal text looks for the first candidate in
+// all of them at once. A candidate only says where to look: its line is
+// tested alone, as every line needing conversion (search/convert.cpp) is. Offsets are into the
+// buffer, whose first byte is the input position block_at.
 #include "search/block_scan.h"
 
 #include <cstring>
@@ -43,22 +42,8 @@ int block_scan_usable(int flags, int line_limit) {
         line_limit >= 0)
         return 0;
     if (!(in_flags() & IN_SEEKABLE) || !pattern_is_set(&search_pattern)) return 0;
-    if (flags & SEARCH_NO_REGEX) return !search_pattern.text.empty();
+    if (pattern_is_absent(search_pattern.compiled)) return !search_pattern.text.empty();
     return pattern_block_capable(search_pattern.compiled);
-}
-
-static void block_copy(const unsigned char* bytes, long count, int fold) {
-    size_t at = block_buffer.size();
-    block_buffer.resize(at + static_cast<size_t>(count));
-    char* out = block_buffer.data() + at;
-    if (!fold) {
-        std::memcpy(out, bytes, static_cast<size_t>(count));
-        return;
-    }
-    for (long i = 0; i < count; i++) {
-        unsigned char c = bytes[i];
-        out[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
 }
 
 // Fills the buffer with the whole lines from pos on: 0, or 1 when there
@@ -72,7 +57,7 @@ static int block_gather(FilePos pos, int conv) {
         const unsigned char* bytes;
         long count = in_forw_span(&bytes);
         if (count == END_OF_INPUT) break;
-        block_copy(bytes, count, conv & CONV_FOLD_CASE);
+        block_buffer.insert(block_buffer.end(), bytes, bytes + count);
         if (block_buffer.size() < BLOCK_SCAN_CHUNK) continue;
         const void* nl = memrchr(block_buffer.data(), '\n', block_buffer.size());
         if (nl != nullptr) {
@@ -136,8 +121,8 @@ static LineNo block_count_lines(size_t from, size_t to) {
 
 // The first candidate in [from, stop): 1 found, 0 none, -1 the pattern
 // gave up.
-static int block_find(size_t from, size_t stop, int flags, size_t* at) {
-    if (flags & SEARCH_NO_REGEX) {
+static int block_find(size_t from, size_t stop, size_t* at) {
+    if (pattern_is_absent(search_pattern.compiled)) {
         const std::string& text = search_pattern.text;
         const void* hit = memmem(block_buffer.data() + from, stop - from, text.data(), text.size());
         if (hit == nullptr) return 0;
@@ -159,7 +144,7 @@ static size_t block_stop(FilePos end) {
                : static_cast<size_t>(static_cast<const char*>(nl) - block_buffer.data()) + 1;
 }
 
-BlockStep block_scan_skip(FilePos* pos, FilePos end, int conv, int flags, LineNo* lines) {
+BlockStep block_scan_skip(FilePos* pos, FilePos end, int conv, LineNo* lines) {
     *lines = 0;
     bool held = block_at != NO_POS && conv == block_conv && *pos >= block_at &&
                 *pos < block_at + static_cast<FilePos>(block_length);
@@ -168,7 +153,7 @@ BlockStep block_scan_skip(FilePos* pos, FilePos end, int conv, int flags, LineNo
     size_t stop = block_stop(end);
     size_t special = block_first_special_line(from, stop);
     size_t at = 0;
-    int found = block_find(from, special, flags, &at);
+    int found = block_find(from, special, &at);
     if (found < 0) return BLOCK_OFF;
     size_t upto = found ? block_line_start(from, at) : special;
     *lines = block_count_lines(from, upto);

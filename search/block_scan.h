@@ -22,4 +22,4 @@ void block_scan_begin();
 // From the line at *pos, skips the lines that start before end (NO_POS: no
 // end) and certainly do not match under the conversion flags conv; *pos
 // moves past them and *lines counts them.
-BlockStep block_scan_skip(FilePos* pos, FilePos end, int conv, int flags, LineNo* lines);
+BlockStep block_scan_skip(FilePos* pos, FilePos end, int conv, LineNo* lines);

@@ -97,6 +97,7 @@ TEST(Characters, CombiningMarkAfterTheLastColumnStaysInItsCell) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.empty() ? "folded" : c.options[0]);
         PtyRun run = run_file(file, 10);
+        run.keep_output = true;
         run.args.insert(run.args.begin(), c.options.begin(), c.options.end());
         PtyScreen screen(run);
         expect_rows(screen, c.rows);
@@ -106,9 +107,8 @@ TEST(Characters, CombiningMarkAfterTheLastColumnStaysInItsCell) {
     }
 }
 
-// Overstruck text in the bold and underline colours (PC 11 and 9: bright
-// cyan and bright blue, on the terminal's own background, which may be
-// light), a control byte's form and the prompt in standout.
+// Overstruck text bold and underlined the terminal's own way, in its own
+// colours; a control byte's form and the prompt in reverse video.
 TEST(Characters, OverstrikeShowsBoldAndUnderline) {
     TempDir dir;
     std::string file = dir.write("text", "b\bbold _\bu_\bl\n\x01\n");
@@ -117,9 +117,9 @@ TEST(Characters, OverstrikeShowsBoldAndUnderline) {
     ScreenGrid want;
     want.rows = {"bold ul", "^A", prompt};
     want.attrs = {"b    uu", "ss", std::string(prompt.size(), 's')};
-    want.legend = {{'b', CellAttrs{.fg = 14, .bg = PTY_DEFAULT}},
-                   {'u', CellAttrs{.fg = 12, .bg = PTY_DEFAULT}},
-                   {'s', CellAttrs{.fg = 15, .bg = 12}}};
+    want.legend = {{'b', CellAttrs{.bold = true}},
+                   {'u', CellAttrs{.underline = true}},
+                   {'s', CellAttrs{.reverse = true}}};
     EXPECT_TRUE(screen_is(screen, want));
 }
 
@@ -159,6 +159,7 @@ TEST(Characters, C1BytesOfEightBitSetsShowByTheirForms) {
     for (const char* set : {"koi8-r", "windows", "dos", "next"}) {
         SCOPED_TRACE(set);
         PtyRun run = run_file(file, 40, {std::string("JORPCHARSET=") + set});
+        run.keep_output = true;
         PtyScreen screen(run);
         expect_rows(screen, {"a<9B>31mred<85>z"});
         EXPECT_EQ(screen.output().find_first_of("\x9b\x85"), std::string::npos);

@@ -173,7 +173,9 @@ TEST_F(CommandsTest, MovementKeysOnALongFile) {
 // A special key arrives whole: nothing of it is echoed on the bottom row
 // as a command still being typed, not even for a moment.
 TEST_F(CommandsTest, SpecialKeysEchoNothing) {
-    PtyScreen jorp(run_on({big}));
+    PtyRun run = run_on({big});
+    run.keep_output = true;
+    PtyScreen jorp(run);
     ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();
     const char* keys[] = {"\x1b[B", "\x1b[6~", "\x1b[A", "\x1b[5~", "\x1b[C",
                           "\x1b[D", "\x1b[F",  "\x1b[H", "\x1b[2~"};

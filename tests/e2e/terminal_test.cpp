@@ -68,8 +68,7 @@ TEST_F(TerminalTest, EveryWayOutGivesTheTerminalBack) {
 
 // A row that fills the width is followed by the next row at once (the
 // console's wrap, which a terminal would defer), and a control character
-// and the prompt show in the standout colours (PC 15 on 9: bright white on
-// bright blue).
+// and the prompt show in standout (reverse video).
 TEST_F(TerminalTest, FullRowsAndStandoutColours) {
     std::string wide = std::string(80, 'a');
     std::string path = dir.write("wide.txt", wide + "\nnext\na\001b\n" + wide + "\n");
@@ -78,7 +77,7 @@ TEST_F(TerminalTest, FullRowsAndStandoutColours) {
     ScreenGrid want;
     want.rows = {wide, "next", "a^Ab", wide, prompt};
     want.attrs = {"", "", " ss", "", std::string(prompt.size(), 's')};
-    want.legend = {{'s', CellAttrs{.fg = 15, .bg = 12}}};
+    want.legend = {{'s', CellAttrs{.reverse = true}}};
     want.cursor_row = 4;
     want.cursor_col = static_cast<int>(prompt.size());
     EXPECT_TRUE(screen_is(jorp, want));
@@ -223,6 +222,27 @@ TEST_F(TerminalTest, StandardInputThatIsTheTerminalIsRefused) {
     EXPECT_EQ(with_file.wait_exit(), 0);
 }
 
+// A terminal that cannot move the cursor gets the text copied as it is,
+// after one line on the error stream, and not one escape sequence.
+TEST_F(TerminalTest, ADumbTerminalGetsAPlainCopy) {
+    for (const char* term : {"TERM=dumb", "TERM=", "TERM"}) {
+        SCOPED_TRACE(term);
+        PtyRun run = run_on({file});
+        run.env = {term};
+        run.keep_output = true;
+        PtyScreen jorp(run);
+        EXPECT_EQ(jorp.wait_exit(), 0);
+        while (jorp.pump(0)) {
+        }
+        const std::string& sent = jorp.output();
+        EXPECT_EQ(sent.find('\033'), std::string::npos) << sent;
+        EXPECT_NE(sent.find("line 1\r\nline 2\r\n"), std::string::npos) << sent;
+        EXPECT_NE(sent.find("line 10\r\n"), std::string::npos) << sent;
+        EXPECT_NE(sent.find("The terminal cannot be driven"), std::string::npos) << sent;
+        EXPECT_EQ(jorp.stty(), jorp.stty_at_start());
+    }
+}
+
 TEST_F(TerminalTest, KeysComeFromTheTerminalWhenInputIsAPipe) {
     PtyRun run;
     run.stdin_command = "printf 'piped\\n'";
@@ -292,13 +312,13 @@ TEST_F(TerminalTest, CtrlZGivesTheShellTheTerminal) {
     PtyScreen shell(run);
     pid_t jorp = shell.find_process("jorp");
     ASSERT_NE(jorp, 0);
-    ASSERT_TRUE(shell.wait_idle(5000, jorp)) << shell.dump();
+    ASSERT_TRUE(shell.wait_idle(PTY_WAIT_MS, jorp)) << shell.dump();
     shell.send("\032");
     std::string stopped = dir.path() + "/stopped";
     ASSERT_TRUE(shell.wait_for([&] { return access(stopped.c_str(), F_OK) == 0; }));
     EXPECT_EQ(read_file(stopped), read_file(dir.path() + "/before"));
     ASSERT_TRUE(shell.wait_canonical(false)) << "fg did not take the terminal again";
-    ASSERT_TRUE(shell.wait_idle(5000, jorp)) << shell.dump();
+    ASSERT_TRUE(shell.wait_idle(PTY_WAIT_MS, jorp)) << shell.dump();
     ScreenGrid repainted;
     for (int i = 1; i <= 10; i++)
         repainted.rows.push_back("line " + std::to_string(i));
@@ -327,15 +347,15 @@ TEST_F(TerminalTest, CtrlZAtTheBinaryQuestionAsksAgain) {
     pid_t jorp = shell.find_process("jorp");
     ASSERT_NE(jorp, 0);
     ASSERT_TRUE(shell.wait_for_text("may be a binary file")) << shell.dump();
-    ASSERT_TRUE(shell.wait_idle(5000, jorp)) << shell.dump();
+    ASSERT_TRUE(shell.wait_idle(PTY_WAIT_MS, jorp)) << shell.dump();
     shell.send("\032");
     std::string stopped = dir.path() + "/stopped";
     ASSERT_TRUE(shell.wait_for([&] { return access(stopped.c_str(), F_OK) == 0; }));
     ASSERT_TRUE(shell.wait_canonical(false)) << "fg did not take the terminal again";
-    ASSERT_TRUE(shell.wait_idle(5000, jorp)) << shell.dump();
+    ASSERT_TRUE(shell.wait_idle(PTY_WAIT_MS, jorp)) << shell.dump();
     shell.send("y");
     EXPECT_TRUE(shell.wait_for_text("bin^A^B")) << shell.dump();
-    ASSERT_TRUE(shell.wait_idle(5000, jorp)) << shell.dump();
+    ASSERT_TRUE(shell.wait_idle(PTY_WAIT_MS, jorp)) << shell.dump();
     shell.send("q");
     EXPECT_TRUE(shell.wait_for_text("status=0")) << shell.dump();
     EXPECT_EQ(shell.wait_exit(), 0);

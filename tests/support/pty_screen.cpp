@@ -79,7 +79,8 @@ static bool names_utf8(const std::string& lang) {
 }
 
 PtyScreen::PtyScreen(const PtyRun& run)
-    : rows_(run.rows), cols_(run.cols), term_(run.rows, run.cols, names_utf8(run.lang)) {
+    : rows_(run.rows), cols_(run.cols), keep_output_(run.keep_output),
+      term_(run.rows, run.cols, names_utf8(run.lang)) {
     char home_template[] = "/tmp/jorp-home-XXXXXX";
     if (mkdtemp(home_template)) home_ = home_template;
     term_.set_answer([this](const char* bytes, size_t len) {
@@ -106,11 +107,10 @@ PtyScreen::PtyScreen(const PtyRun& run)
         if (const char* value = getenv(name))
             env_strings.push_back(std::string(name) + "=" + value);
     }
-    // A variable the run names replaces the one passed on.
-    for (const std::string& var : run.env) {
-        std::string name = var.substr(0, var.find('=') + 1);
-        std::erase_if(env_strings, [&](const std::string& e) { return e.starts_with(name); });
-        env_strings.push_back(var);
+    for (const std::string& entry : run.env) {
+        std::string name = entry.substr(0, entry.find('='));
+        std::erase_if(env_strings, [&](const std::string& e) { return e.starts_with(name + "="); });
+        if (entry.find('=') != std::string::npos) env_strings.push_back(entry);
     }
     std::vector<char*> argv = c_strings(argv_strings);
     std::vector<char*> envp = c_strings(env_strings);
@@ -227,7 +227,7 @@ bool PtyScreen::pump(int timeout_ms) {
     ssize_t n;
     while ((n = read(master_, buf, sizeof buf)) > 0) {
         term_.write(buf, static_cast<size_t>(n));
-        output_.append(buf, static_cast<size_t>(n));
+        if (keep_output_) output_.append(buf, static_cast<size_t>(n));
         any = true;
     }
     return any;
@@ -392,15 +392,18 @@ std::string PtyScreen::dump() const {
 
 std::string describe(const CellAttrs& a) {
     auto color = [](int c) {
-        return c == PTY_DEFAULT ? std::string("default")
-               : c == PTY_OTHER ? std::string("other")
-                                : std::to_string(c);
+        if (c == PTY_DEFAULT) return std::string("default");
+        if (c < PTY_RGB) return std::to_string(c);
+        return "rgb(" + std::to_string(c >> 16 & 0xff) + "," + std::to_string(c >> 8 & 0xff) + "," +
+               std::to_string(c & 0xff) + ")";
     };
     std::string out = "fg=" + color(a.fg) + " bg=" + color(a.bg);
     if (a.bold) out += " bold";
     if (a.underline) out += " underline";
     if (a.reverse) out += " reverse";
     if (a.blink) out += " blink";
+    if (a.italic) out += " italic";
+    if (a.strike) out += " strike";
     return out;
 }
 

@@ -25,7 +25,9 @@ constexpr int PTY_WAIT_MS = 20000;
 
 struct PtyRun {
     std::vector<std::string> args; // after argv[0]
-    std::vector<std::string> env;  // NAME=value, added to a clean environment (or replacing)
+    // NAME=value, added to a clean environment (in place of its own NAME);
+    // NAME alone removes it.
+    std::vector<std::string> env;
     int rows = 24;
     int cols = 80;
     // When false, the terminal reports its size as 0 x 0 (unknown), though
@@ -38,6 +40,8 @@ struct PtyRun {
     std::string stdin_command;
     std::string program = JORP_BINARY;
     std::string cwd; // empty: the test's own
+    // Keep every byte the program writes to the terminal (output()).
+    bool keep_output = false;
 };
 
 // A run of jorp in folder cwd, on a terminal of rows rows.
@@ -112,8 +116,7 @@ class PtyScreen {
     // Whether the terminal is in canonical (cooked) mode now.
     bool canonical() const;
 
-    // Every byte the program wrote to the terminal so far: what passed
-    // over the screen between two states, which the screen no longer shows.
+    // Every byte written to the terminal so far, when the run keeps them.
     const std::string& output() const { return output_; }
 
     // Every row, one per line, for failure messages.
@@ -131,6 +134,7 @@ class PtyScreen {
     int status_ = -1;
     std::string home_;
     std::string stty_at_start_;
+    bool keep_output_ = false;
     std::string output_;
     VtermScreen term_;
 };
