@@ -384,7 +384,7 @@ TEST_F(PagingTest, InterruptWhileCountingTurnsLineNumbersOff) {
     // Going back to the start does not count again.
     jorp.send("g");
     ASSERT_TRUE(rows_are(jorp, grid(numbered_rows(1, 23))));
-    ASSERT_TRUE(jorp.wait_idle(2000)) << jorp.dump();
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
