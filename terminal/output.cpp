@@ -1,9 +1,9 @@
 // The output buffer and messages. Every byte bound for the screen or, before
 // the display starts, for the error stream passes through out_putc; nothing
-// is written until out_flush. With -R the flush also interprets the input's
-// colour sequences: those it understands become console colours, every
-// other escape sequence is dropped, so only jorp's own sequences reach the
-// terminal.
+// reaches the console until out_flush, and the terminal until out_send.
+// With -R the flush also interprets the input's colour sequences: those it
+// understands become console colours, every other escape sequence is
+// dropped, so only jorp's own sequences reach the terminal.
 #include "terminal/output.h"
 
 #include <unistd.h>
@@ -53,12 +53,8 @@ static bool out_on_screen() {
     return display_started && stdout_is_terminal;
 }
 
-// Text written to the console; a short write leaves the screen to be
-// painted again.
 static void out_console(int from, int to) {
-    if (to <= from) return;
-    long n = con_write(out_buffer + from, static_cast<size_t>(to - from));
-    if (n < to - from) repaint_request(1);
+    if (to > from) con_write(out_buffer + from, static_cast<size_t>(to - from));
 }
 
 // Keeps out_buffer[from..out_fill) for the next flush: the sequence there
@@ -246,6 +242,11 @@ void out_flush() {
     out_fill = 0;
 }
 
+void out_send() {
+    out_flush();
+    con_send();
+}
+
 void out_putc(int byte) {
     if (notice_pending) {
         notice_pending = false;
@@ -415,7 +416,7 @@ void report_notice(const char* format, MsgArgs args) {
     out_printf(format, args);
     out_puts("... (interrupt to abort)");
     con_attr_off();
-    out_flush();
+    out_send();
     notice_pending = true;
 }
 

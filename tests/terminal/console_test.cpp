@@ -69,6 +69,8 @@ TEST_F(ConsoleTest, AttributesChooseOnePairByPrecedence) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        con_attr_off();
+        screen.take();
         con_attr_on(c.attr);
         EXPECT_EQ(screen.take(), c.sgr);
     }
@@ -174,12 +176,14 @@ TEST_F(ConsoleTest, BottomRowFill) {
     con_attr_off();
     EXPECT_EQ(screen.take(), "\033[0;39;49m\033[K");
     opt_clear_screen = 1;
+    con_attr_on(CA_STANDOUT);
     con_attr_off();
-    EXPECT_EQ(screen.take(), "\033[0;39;49m");
+    EXPECT_EQ(screen.take(), "\033[0;97;104m\033[0;39;49m");
     opt_clear_screen = 0;
     con_home();
+    con_attr_on(CA_STANDOUT);
     con_attr_off();
-    EXPECT_EQ(screen.take(), "\033[1;1H\033[0;39;49m");
+    EXPECT_EQ(screen.take(), "\033[1;1H\033[0;97;104m\033[0;39;49m");
 }
 
 TEST_F(ConsoleTest, ClearBottomInNormalColours) {
