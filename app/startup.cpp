@@ -211,7 +211,7 @@ void startup_register_hooks() {
     search_set_history_hook(startup_newest_search);
 }
 
-void startup_main(int argc, char** argv) {
+void startup_main(int argc, char** argv, const char* install_prefix) {
     startup_standard_descriptors();
     std::set_new_handler(process_out_of_memory);
     startup_register_hooks();
@@ -221,6 +221,7 @@ void startup_main(int argc, char** argv) {
     con_setup();
     pt_resize();
     keytab_init();
+    keyfile_startup(install_prefix);
     cs_startup();
     esc_init();
     la_init();

@@ -5,8 +5,9 @@
 
 #include <string>
 
-// Program entry; ends through quit_program.
-[[noreturn]] void startup_main(int argc, char** argv);
+// Program entry; ends through quit_program. The system key files are
+// looked for under install_prefix.
+[[noreturn]] void startup_main(int argc, char** argv, const char* install_prefix);
 // Registers every hook through which a lower layer calls an upper one and
 // the exit's work; the first step of start-up, and of every test's reset.
 void startup_register_hooks();

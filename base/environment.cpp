@@ -18,7 +18,13 @@ void env_set_layers(EnvLayer before, EnvLayer after) {
 
 const char* env_var_value(const char* name) {
     const char* value = env_before ? env_before(name) : nullptr;
-    if (value == nullptr) value = std::getenv(name);
-    if (value == nullptr && env_after) value = env_after(name);
+    if (value != nullptr) return value;
+    value = std::getenv(name);
+    // An empty value counts as unset for the system files' layer only: an
+    // empty JORP is still an (empty) options string.
+    if ((value == nullptr || *value == 0) && env_after) {
+        const char* system = env_after(name);
+        if (system != nullptr) value = system;
+    }
     return value;
 }

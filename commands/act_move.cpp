@@ -6,6 +6,7 @@
 #include "base/events.h"
 #include "commands/actions.h"
 #include "commands/command_loop.h"
+#include "commands/open_file.h"
 #include "display/jump.h"
 #include "display/line_assembly.h"
 #include "display/line_numbers.h"
@@ -17,6 +18,7 @@
 #include "search/hilite.h"
 #include "settings/option_table.h"
 #include "terminal/console.h"
+#include "terminal/keyboard.h"
 #include "terminal/repaint.h"
 
 // The count as an int, with a default when none (or none above 0) was typed.
@@ -100,8 +102,29 @@ void act_half_back(int, const unsigned char*) {
     mv_backward(mv_half_window_count(), 0, 0);
 }
 
-// Shows what is appended to the input until Ctrl-C (which the next pass of
-// the loop then takes).
+// The file may have changed under jorp: what was read of it is forgotten.
+static void mv_forget_input() {
+    in_discard();
+    lr_forget();
+    ln_cache_reset();
+    hilite_list_clear();
+}
+
+// Ctrl-C stopped following wherever it came: in the middle of a row, of a
+// step back, of a jump. The input may also have grown, been cut or been
+// replaced since the last row was drawn. So the screen is built again from
+// the end of the input as it is now, waiting for nothing more.
+static void mv_follow_interrupted() {
+    process_events(); // with -K, Ctrl-C ends jorp here
+    if (in_name_replaced())
+        reopen_current();
+    else if (in_shrunk())
+        mv_forget_input();
+    jp_jump_end_arrived();
+}
+
+// Shows what is appended to the input until Ctrl-C. Another event (a size
+// change) ends following too, and the next pass of the loop takes it.
 void act_follow(int, const unsigned char*) {
     if (in_flags() & IN_HELP) return;
     clear_for_action();
@@ -112,19 +135,12 @@ void act_follow(int, const unsigned char*) {
         sc_forward(1, 0, 0);
     }
     follow_active = 0;
+    if (pending_events & PENDING_INTERRUPT) mv_follow_interrupted();
 }
 
 void act_repaint(int, const unsigned char*) {
     clear_for_action();
     jp_repaint();
-}
-
-// The file may have changed under jorp: what was read of it is forgotten.
-static void mv_forget_input() {
-    in_discard();
-    lr_forget();
-    ln_cache_reset();
-    hilite_list_clear();
 }
 
 void act_repaint_flush(int key, const unsigned char* string) {

@@ -153,11 +153,11 @@ const unsigned char* special_key_bytes(int number) {
 }
 
 // Writes the bytes of the placeholder at p (of length *length) at w; false
-// when the placeholder runs past end.
+// when the placeholder is shorter than its own 3 bytes or runs past end.
 static bool keytab_expand_special(const unsigned char* p, const unsigned char* end,
                                   unsigned char** w, size_t* length) {
-    if (end - p < 3) return false;
-    *length = p[2] < 3 ? 3 : p[2];
+    if (end - p < 3 || p[2] < 3) return false;
+    *length = p[2];
     if (static_cast<size_t>(end - p) < *length) return false;
     const unsigned char* seq = special_key_bytes(p[1]);
     size_t seq_length = seq ? std::strlen(reinterpret_cast<const char*>(seq)) : 0;
@@ -171,8 +171,7 @@ static bool keytab_expand_special(const unsigned char* p, const unsigned char* e
 }
 
 // Rewrites the key of the entry at p in place; the position of its action
-// byte, or null when the bytes end first (the rest of the table is left
-// as it is and never matches).
+// byte, or null when the key does not lie wholly before end.
 static unsigned char* keytab_rewrite_key(unsigned char* p, unsigned char* end) {
     unsigned char* w = p;
     while (p < end && *p != 0) {
@@ -191,25 +190,30 @@ static unsigned char* keytab_rewrite_key(unsigned char* p, unsigned char* end) {
     return p + 1;
 }
 
-static void keytab_rewrite(unsigned char* p, unsigned char* end) {
+// Rewrites the entries from p on; the end of the last whole entry. A table
+// ends where an entry runs past its bytes, so that no lookup reads beyond
+// them (a key file's bytes are outside input).
+static unsigned char* keytab_rewrite(unsigned char* p, unsigned char* end) {
     while (p < end) {
-        p = keytab_rewrite_key(p, end);
-        if (!p || p >= end) return;
-        unsigned char action = *p++;
-        if (!(action & ACT_WITH_STRING)) continue;
-        while (p < end && *p != 0)
-            p++;
-        p++;
+        unsigned char* q = keytab_rewrite_key(p, end);
+        if (!q || q >= end) return p;
+        if (*q++ & ACT_WITH_STRING) {
+            while (q < end && *q != 0)
+                q++;
+            if (q >= end) return p;
+            q++;
+        }
+        p = q;
     }
+    return end;
 }
 
 int keytab_add(KeyTableList list, unsigned char* bytes, size_t length) {
     if (length == 0) return 0;
     std::unique_ptr<KeyTable> table(new (std::nothrow) KeyTable{});
     if (!table) return -1;
-    keytab_rewrite(bytes, bytes + length);
     table->start = bytes;
-    table->end = bytes + length;
+    table->end = keytab_rewrite(bytes, bytes + length);
     table->next = keytab_lists[list];
     keytab_lists[list] = table.get();
     keytab_store.push_back(std::move(table));
@@ -356,6 +360,12 @@ const char* keytab_user_var(const char* name) {
 
 const char* keytab_system_var(const char* name) {
     return keytab_variable(KEYTAB_SYSTEM_VARS, name);
+}
+
+const unsigned char* keytab_builtin(KeyTableList list, size_t* length) {
+    bool commands = list == KEYTAB_COMMANDS;
+    *length = commands ? sizeof KEYTAB_COMMAND_DEFAULTS : sizeof KEYTAB_EDIT_DEFAULTS;
+    return commands ? KEYTAB_COMMAND_DEFAULTS : KEYTAB_EDIT_DEFAULTS;
 }
 
 void keytab_init() {

@@ -130,7 +130,8 @@ const unsigned char* special_key_bytes(int number);
 
 // Adds the entries in bytes (rewritten in place once: placeholders become
 // the keys' bytes; the bytes must live for the rest of the run) as the
-// newest table of list. 0, or -1 when no memory is left.
+// newest table of list. An entry that does not lie wholly inside the bytes
+// ends the table there. 0, or -1 when no memory is left.
 int keytab_add(KeyTableList list, unsigned char* bytes, size_t length);
 
 // The action of typed (a 0-terminated key sequence) in list; *string is set
@@ -148,6 +149,10 @@ int edit_key_action(int c, int flags);
 // after the process environment.
 const char* keytab_user_var(const char* name);
 const char* keytab_system_var(const char* name);
+
+// The built-in table of list (KEYTAB_COMMANDS or KEYTAB_EDIT) in its stored
+// form, as jorpkey writes it: placeholders not yet rewritten.
+const unsigned char* keytab_builtin(KeyTableList list, size_t* length);
 
 // The four lists emptied, the built-in tables added afresh, and the
 // variable layers registered.

@@ -159,17 +159,17 @@ static FilePos jp_last_line_end(FilePos pos) {
     return start == NO_POS ? pos : start;
 }
 
-void jp_jump_end() {
-    in_allow_wait();
+// The end of the input as far as it can be read now. An input of unknown
+// length (a pipe) is read to its end a block at a time; when Ctrl-C stops
+// that, or reads are held after one, the last whole lines read are shown.
+// The interrupt is consumed first (with -K it ends jorp), since the row
+// readers give up while one is pending.
+static void jp_show_input_end() {
     if (in_length() == NO_POS) {
-        // An input of unknown length (a pipe) is read to its end a block at
-        // a time. When Ctrl-C stops that, the last whole lines read are
-        // shown; the interrupt is consumed first (with -K it ends jorp),
-        // since the row readers give up while one is pending.
         const unsigned char* bytes;
         while (!abort_pending() && in_forw_span(&bytes) != END_OF_INPUT) {
         }
-        if (abort_pending()) {
+        if (in_length() == NO_POS) {
             FilePos read = in_tell();
             process_events();
             jp_show_end(jp_last_line_end(read));
@@ -181,6 +181,15 @@ void jp_jump_end() {
         return;
     }
     jp_show_end(in_tell());
+}
+
+void jp_jump_end() {
+    in_allow_wait();
+    jp_show_input_end();
+}
+
+void jp_jump_end_arrived() {
+    jp_show_input_end();
 }
 
 void jp_repaint() {

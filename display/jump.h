@@ -17,6 +17,9 @@ void jp_jump_percent(int percent, long fraction);
 void jp_jump_line(LineNo n);
 // Shows the end of the input with its last row on the last text row.
 void jp_jump_end();
+// The same, without waiting for more of the input than has arrived (reads
+// are held after Ctrl-C).
+void jp_jump_end_arrived();
 // Paints the screen again with the same top row.
 void jp_repaint();
 // The screen changed size: the position table takes the new height and

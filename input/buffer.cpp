@@ -420,6 +420,10 @@ static bool in_file_replaced(InputState* s) {
     return static_cast<long>(st.st_dev) != opened_dev || static_cast<long>(st.st_ino) != opened_ino;
 }
 
+bool in_name_replaced() {
+    return opt_follow_name && cur_input != nullptr && in_file_replaced(cur_input);
+}
+
 // Waits about 0.1 s before the next read at the end of a followed input,
 // so that following a regular file does not spin. 1 when an event ended it.
 static int in_follow_wait() {
@@ -443,7 +447,7 @@ static int in_reached_end(InputState* s, FilePos p, bool* announced) {
         // truncate) is read again from its start, rather than splicing its
         // new bytes onto the old ones kept here.
         bool truncated = (s->flags & IN_SEEKABLE) && file_size(s->fd) < p;
-        if (truncated || (opt_follow_name && in_file_replaced(s))) {
+        if (truncated || in_name_replaced()) {
             repaint_request(2);
             return 1;
         }
@@ -890,11 +894,18 @@ static int in_copy_direct(InputState* s, int out) {
     }
 }
 
+// The help goes out as plain text to a reader that is not a terminal (a
+// grep, a file): of each overstruck character only the character stays.
 static int in_copy_help(InputState* s, int out) {
-    FilePos pos = in_pos_of(s);
-    if (pos >= in_help_length) return 0;
-    const auto* text = reinterpret_cast<const unsigned char*>(in_help_text);
-    if (in_write_all(out, text + pos, static_cast<size_t>(in_help_length - pos)) != 0) return 1;
+    std::string plain;
+    for (FilePos i = in_pos_of(s); i < in_help_length; i++) {
+        if (i + 1 < in_help_length && in_help_text[i + 1] == '\b')
+            i++;
+        else
+            plain += in_help_text[i];
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(plain.data());
+    if (in_write_all(out, bytes, plain.size()) != 0) return 1;
     in_set_pos(s, in_help_length);
     return 0;
 }
@@ -902,8 +913,8 @@ static int in_copy_help(InputState* s, int out) {
 int in_copy_rest(int out) {
     InputState* s = cur_input;
     if (s == nullptr) return 0;
-    if (in_copy_buffered(s, out) != 0) return 1;
     if (s->flags & IN_HELP) return in_copy_help(s, out);
+    if (in_copy_buffered(s, out) != 0) return 1;
     int caught_up = in_copy_catch_up(s, out);
     if (caught_up != 0) return caught_up > 0 ? 1 : 0;
     if (ungot_byte != -1) {

@@ -34,6 +34,10 @@ void in_discard();
 // Whether a seekable input's file is now shorter than the length known: it
 // was rewritten, and what was read of it is stale.
 int in_shrunk();
+// With --follow-name, whether the current input's name now denotes another
+// file than the one opened (renamed away and replaced, as log rotation
+// does): the name is to be opened again.
+bool in_name_replaced();
 int in_get();
 int in_forw_get();
 int in_back_get();

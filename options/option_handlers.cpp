@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/process.h"
+#include "base/version.h"
 #include "display/jump.h"
 #include "input/buffer.h"
 #include "input/file_names.h"
@@ -23,7 +24,7 @@
 #include "terminal/keyboard.h"
 #include "terminal/output.h"
 
-constexpr const char* OPT_VERSION = "444";
+constexpr const char* OPT_VERSION = JORP_VERSION;
 
 int jump_target_fraction = -1;
 int shift_columns = 0;

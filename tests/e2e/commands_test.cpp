@@ -443,6 +443,62 @@ TEST_F(CommandsTest, FollowNameReopensARotatedLog) {
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
 
+// Ctrl-C pressed at once after the followed file changed, before jorp
+// has drawn (or even read) the change: the screen it leaves shows the end
+// of the file as it is now, never a screen half drawn or stale.
+TEST_F(CommandsTest, FollowStoppedShowsTheFileAsItNowIs) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        void (*change)(TempDir& dir, const std::string& f);
+        int last;
+        const char* word;
+    };
+    const Case cases[] = {
+        {"appended",
+         {},
+         [](TempDir&, const std::string& f) {
+             std::ofstream(f, std::ios::app) << lines_of("old", 61, 100);
+         },
+         100,
+         "old"},
+        {"cut and written again",
+         {},
+         [](TempDir&, const std::string& f) {
+             std::ofstream(f, std::ios::trunc) << lines_of("new", 1, 40);
+         },
+         40,
+         "new"},
+        {"replaced, followed by name",
+         {"--follow-name"},
+         [](TempDir& d, const std::string& f) {
+             ASSERT_EQ(rename(f.c_str(), (f + ".1").c_str()), 0);
+             d.write("log.txt", lines_of("new", 1, 40));
+         },
+         40,
+         "new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        std::string f = d.write("log.txt", lines_of("old", 1, 60));
+        std::vector<std::string> args = c.options;
+        args.push_back(f);
+        PtyScreen jorp(run_on(args));
+        ASSERT_TRUE(shows(jorp, 1, "old")) << jorp.dump();
+        jorp.send("F");
+        ASSERT_TRUE(jorp.wait_for([&] { return jorp.contains("Waiting for data"); }))
+            << jorp.dump();
+        ASSERT_TRUE(shows(jorp, 60 - TEXT_ROWS + 1, "old")) << jorp.dump();
+        c.change(d, f);
+        jorp.send("\x03");
+        ASSERT_TRUE(shows(jorp, c.last - TEXT_ROWS + 1, c.word)) << jorp.dump();
+        ASSERT_TRUE(reopened_at_end(jorp, f)) << jorp.dump();
+        jorp.send("q");
+        EXPECT_EQ(jorp.wait_exit(), 0);
+    }
+}
+
 TEST_F(CommandsTest, FileRewrittenShorterWhileShown) {
     std::string f = dir.write("f.txt", lines_of("old", 1, 100));
     PtyScreen jorp(run_on({f}));
@@ -566,8 +622,10 @@ TEST_F(CommandsTest, SearchAndOptionPromptsShowTheirModifiers) {
                                // once; { brings both with it.
                                {"\x1b\x06", "Brackets:"},
                                {"<", "Brackets: <"},
-                               {">", ":"},
-                               {"{", ":"},
+                               {">", "No bracket in top line  (press RETURN)"},
+                               {"\r", ":"},
+                               {"{", "No bracket in top line  (press RETURN)"},
+                               {"\r", ":"},
                            }));
     EXPECT_EQ(jorp.bells(), 0);
     ASSERT_TRUE(shows(jorp, 1)) << jorp.dump();

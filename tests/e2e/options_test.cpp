@@ -322,7 +322,7 @@ TEST_F(OptionsTest, LogFileOfPipedInput) {
 TEST_F(OptionsTest, HelpFirst) {
     PtyScreen jorp(run_on({"-?", ten}));
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
-    EXPECT_EQ(jorp.row(0), "jorp: help is not written yet.");
+    EXPECT_EQ(jorp.row(1), "                           SUMMARY OF JORP COMMANDS");
 }
 
 } // namespace

@@ -95,7 +95,7 @@ JorpResult run_jorp(const JorpRun& run) {
     int pty_master = -1;
     pid_t feeder = -1;
     int in = open_stdin(run, &pty_master, &feeder);
-    std::vector<std::string> argv_strings = {JORP_BINARY};
+    std::vector<std::string> argv_strings = {run.program};
     argv_strings.insert(argv_strings.end(), run.args.begin(), run.args.end());
     std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "HOME=" + scratch.path(),
                                             "LANG=C.UTF-8"};

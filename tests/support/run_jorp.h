@@ -9,6 +9,7 @@
 #include <vector>
 
 struct JorpRun {
+    std::string program = JORP_BINARY;    // or another program of jorp's
     std::vector<std::string> args;        // after argv[0]
     std::vector<std::string> env;         // NAME=value, added to a clean environment
     std::string stdin_path = "/dev/null"; // file opened as standard input
@@ -16,6 +17,10 @@ struct JorpRun {
     bool stdin_terminal = false;          // else: a pseudo-terminal as standard input
     std::string stdout_path;              // empty: a temporary file, read back
 
+    JorpRun& with_program(std::string v) {
+        program = std::move(v);
+        return *this;
+    }
     JorpRun& with_args(std::vector<std::string> v) {
         args = std::move(v);
         return *this;
