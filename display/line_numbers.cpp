@@ -144,7 +144,7 @@ static void ln_progress(LineNo ticks) {
 
 // Newlines among n bytes: sixteen bytes per step, counted in byte lanes
 // that are emptied before they can overflow.
-static LineNo ln_count_newlines(const unsigned char* bytes, size_t n) {
+LineNo ln_count_newlines(const unsigned char* bytes, size_t n) {
     typedef unsigned char Lanes __attribute__((vector_size(16)));
     Lanes newline;
     for (int k = 0; k < 16; k++)

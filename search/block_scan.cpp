@@ -12,11 +12,8 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "base/events.h"
+#include "display/line_numbers.h"
 #include "input/buffer.h"
 #include "search/convert.h"
 #include "search/search.h"
@@ -129,19 +126,8 @@ static size_t block_first_special_line(size_t from, size_t stop) {
 
 // Newlines in [from, to).
 static LineNo block_count_lines(size_t from, size_t to) {
-    const char* p = block_buffer.data() + from;
-    const char* end = block_buffer.data() + to;
-    LineNo n = 0;
-#if defined(__SSE2__)
-    const __m128i nl = _mm_set1_epi8('\n');
-    for (; end - p >= 16; p += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        n += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl))));
-    }
-#endif
-    for (; p < end; p++)
-        n += *p == '\n';
-    return n;
+    return ln_count_newlines(reinterpret_cast<const unsigned char*>(block_buffer.data()) + from,
+                             to - from);
 }
 
 // The first candidate in [from, stop): 1 found, 0 none, -1 the pattern
