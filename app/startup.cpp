@@ -31,6 +31,7 @@
 #include "input/file_list.h"
 #include "input/file_names.h"
 #include "navigation/marks.h"
+#include "navigation/shell.h"
 #include "navigation/tags.h"
 #include "options/option_handlers.h"
 #include "options/option_parse.h"
@@ -155,11 +156,18 @@ static void startup_close_work() {
     history_save();
 }
 
-// The terminal back as it was found: cursor on the bottom row, colours
-// reset, output flushed, normal mode.
+// A short first screen that ends jorp (-F, or q under -X): the shell's
+// prompt goes on the row just below the text, with no blank rows between.
+static int startup_ends_below_text() {
+    return deferred_repaint && (opt_quit_if_one_screen || opt_no_init);
+}
+
+// The terminal back as it was found: cursor on the bottom row (or below a
+// short screen), colours reset, output flushed, normal mode.
 static void startup_give_back() {
-    if (display_started && stdout_is_terminal) con_clear_bottom();
-    con_close();
+    int below_text = startup_ends_below_text();
+    if (display_started && stdout_is_terminal && !below_text) con_clear_bottom();
+    con_close(below_text);
     out_send();
     kbd_raw_mode(0);
 }
@@ -203,6 +211,8 @@ void startup_register_hooks() {
     in_set_wait_text(prompt_wait_text);
     filelist_set_removal_hook(marks_forget_entry);
     mark_set_open_hook(open_entry);
+    shell_set_file_hooks(ShellFileHooks{hold_current, open_entry, recover_after_failure});
+    tag_set_open_hook(open_by_name);
     kbd_set_resize_hook(startup_resized);
     out_set_after_resize(redraw_after_resize);
     sc_set_end_hook(startup_end_of_file);
@@ -211,13 +221,21 @@ void startup_register_hooks() {
     search_set_history_hook(startup_newest_search);
 }
 
+// A terminal that cannot move the cursor (TERM unset, empty or "dumb")
+// gets the input copied, as a pipe does, and one line saying why.
+static int startup_dumb_terminal() {
+    const char* term = env_var_value("TERM");
+    return term == nullptr || *term == 0 || std::strcmp(term, "dumb") == 0;
+}
+
 void startup_main(int argc, char** argv, const char* install_prefix) {
     startup_standard_descriptors();
     std::set_new_handler(process_out_of_memory);
     startup_register_hooks();
     invoked_name = startup_invoked_name(argc > 0 ? argv[0] : "jorp");
     secure_mode = startup_is_set(env_var_value("JORPSECURE"));
-    stdout_is_terminal = isatty(1);
+    int dumb_terminal = isatty(1) && startup_dumb_terminal();
+    stdout_is_terminal = isatty(1) && !dumb_terminal;
     con_setup();
     pt_resize();
     keytab_init();
@@ -239,6 +257,11 @@ void startup_main(int argc, char** argv, const char* install_prefix) {
     if (more_mode && opt_eof_quit_mode() != 0) opt_quit_if_one_screen = 1;
     startup_choose_editor();
     startup_build_file_list(first_file, argc, argv);
+    if (dumb_terminal) {
+        out_puts("The terminal cannot be driven (TERM is unset, empty or \"dumb\"): "
+                 "copying the input\n");
+        out_flush();
+    }
     if (!stdout_is_terminal) startup_pass_through_copy();
     marks_clear();
     kbd_open();

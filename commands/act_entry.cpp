@@ -174,8 +174,16 @@ void act_shell(int, const unsigned char*) {
 // with "%" and "#" as the current and previous file (its wildcards are the
 // shell's).
 void run_shell(const char* text) {
-    if (text[0] != '!') en_last_shell_command = expand_percent(text);
-    if (!secure_mode) run_shell_command(en_last_shell_command.c_str(), "!done");
+    if (secure_mode) return;
+    if (text[0] != '!') {
+        std::string command;
+        if (!expand_percent_command(text, &command)) {
+            report_error(SHELL_NAME_REFUSED);
+            return;
+        }
+        en_last_shell_command = command;
+    }
+    run_shell_command(en_last_shell_command.c_str(), "!done");
 }
 
 static bool en_ends_mark_prompt(int key) {

@@ -16,6 +16,7 @@
 #include "display/scroll.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
+#include "input/file_names.h"
 #include "navigation/shell.h"
 #include "navigation/tags.h"
 #include "settings/option_table.h"
@@ -119,12 +120,16 @@ void act_editor(int, const unsigned char*) {
         report_error("Cannot edit standard input");
         return;
     }
+    if (!name_reaches_shell(filelist_name(cur_entry))) {
+        report_error(SHELL_NAME_REFUSED);
+        return;
+    }
     if (open_viewed_via_preprocessor()) report_error("WARNING: This file was viewed via JORPOPEN");
     start_pending(ACT_SHELL, "!", shell_history, 0);
     prepare_display();
     clear_for_action();
     pending_command = 0;
-    run_shell_command(prompt_expand(editor_prompt.c_str(), 0).c_str(), nullptr);
+    run_shell_command(prompt_expand_command(editor_prompt.c_str()).c_str(), nullptr);
 }
 
 // The tag reached becomes the current file, its line on the jump-target row.

@@ -18,6 +18,7 @@
 #include "display/scroll.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
+#include "input/file_names.h"
 #include "navigation/tags.h"
 #include "options/option_handlers.h"
 #include "settings/option_table.h"
@@ -48,8 +49,11 @@ std::string status_template;
 std::string help_template;
 std::string wait_template;
 
-static char prompt_buffer[PROMPT_BUFFER_SIZE];
-static size_t prompt_used;
+// The expansion, cut at prompt_room bytes; a command line has no limit (a
+// name cut short would name another file).
+static std::string prompt_buffer;
+static size_t prompt_room = PROMPT_BUFFER_SIZE - 1;
+static bool prompt_for_command = false;
 
 void prompt_init() {
     prompt_templates[0] = PROMPT_SHORT_DEFAULT;
@@ -58,8 +62,9 @@ void prompt_init() {
     status_template = PROMPT_STATUS_DEFAULT;
     help_template = PROMPT_HELP_DEFAULT;
     wait_template = PROMPT_WAIT_DEFAULT;
-    prompt_used = 0;
-    prompt_buffer[0] = '\0';
+    prompt_buffer.clear();
+    prompt_room = PROMPT_BUFFER_SIZE - 1;
+    prompt_for_command = false;
 }
 
 std::string* prompt_template_slot(int which) {
@@ -74,11 +79,8 @@ std::string* prompt_template_slot(int which) {
 
 // Text that does not fit is cut to the room left.
 static void prompt_put(const char* text) {
-    size_t room = PROMPT_BUFFER_SIZE - 1 - prompt_used;
-    size_t n = std::min(std::strlen(text), room);
-    std::memcpy(prompt_buffer + prompt_used, text, n);
-    prompt_used += n;
-    prompt_buffer[prompt_used] = '\0';
+    size_t room = prompt_room - prompt_buffer.size();
+    prompt_buffer.append(text, std::min(std::strlen(text), room));
 }
 
 static void prompt_put_number(int64_t n) {
@@ -96,9 +98,8 @@ static void prompt_put_known(bool known, int64_t n) {
 }
 
 static void prompt_trim_blanks() {
-    while (prompt_used > 0 && prompt_buffer[prompt_used - 1] == ' ')
-        prompt_used--;
-    prompt_buffer[prompt_used] = '\0';
+    while (!prompt_buffer.empty() && prompt_buffer.back() == ' ')
+        prompt_buffer.pop_back();
 }
 
 // ---- values ----
@@ -181,7 +182,10 @@ static void prompt_esc_editor(int) {
     prompt_put(editor_command.c_str());
 }
 static void prompt_esc_name(int) {
-    prompt_put(prompt_name());
+    if (prompt_for_command)
+        prompt_put(name_as_argument(prompt_name()).c_str());
+    else
+        prompt_put(prompt_name());
 }
 
 static void prompt_esc_base_name(int) {
@@ -256,7 +260,7 @@ static const PromptEscape PROMPT_ESCAPES[] = {
 // ---- conditions ----
 
 static bool prompt_if_written(int) {
-    return prompt_used > 0;
+    return !prompt_buffer.empty();
 }
 static bool prompt_if_offset(int selector) {
     return prompt_pos(selector) != NO_POS;
@@ -374,8 +378,7 @@ static bool prompt_condition(char letter, int selector) {
 
 // Runs the template into the buffer.
 static void prompt_run(const char* p) {
-    prompt_used = 0;
-    prompt_buffer[0] = '\0';
+    prompt_buffer.clear();
     while (*p != '\0') {
         char c = *p++;
         if (c == ':' || c == '?') {
@@ -427,9 +430,18 @@ std::string prompt_expand(const char* template_text, int width) {
     // come from outside jorp, and no byte of theirs may reach the terminal
     // as a control. Without a width the text goes where it stays raw (a
     // shell command) or through "%s", which makes it printable.
-    std::string text = out_outside_form(prompt_buffer);
+    std::string text = out_outside_form(prompt_buffer.c_str());
     prompt_keep_last(&text, width);
     return text;
+}
+
+std::string prompt_expand_command(const char* template_text) {
+    prompt_room = std::string::npos;
+    prompt_for_command = true;
+    prompt_run(template_text);
+    prompt_room = PROMPT_BUFFER_SIZE - 1;
+    prompt_for_command = false;
+    return prompt_buffer;
 }
 
 // The prompt leaves two columns free; the standout sequences take none on

@@ -27,6 +27,9 @@ std::string* prompt_template_slot(int which);
 // columns kept; with 0 the names stand as they are (for a shell command, or
 // a message's "%s").
 std::string prompt_expand(const char* template_text, int width);
+// Expands a template into a shell command line: names stand as arguments
+// (see name_as_argument), and nothing is cut, whatever its length.
+std::string prompt_expand_command(const char* template_text);
 // The bottom-row prompt for the current input (the help template while the
 // help text is shown), cut to the screen; it ends the new-file state.
 std::string prompt_current();

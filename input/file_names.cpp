@@ -142,8 +142,16 @@ bool name_reaches_shell(const char* name) {
     return quote_for_shell(unquote_from_shell(name).c_str(), &quoted) && quoted == name;
 }
 
+std::string name_as_argument(const char* name) {
+    std::string plain = unquote_from_shell(name);
+    if (plain.size() > 1 && plain[0] == '-') return "./" + std::string(name);
+    return name;
+}
+
 // An escaped "%" or "#" is the character itself, as the shell would read it.
-std::string expand_percent(const char* text) {
+// For a command (*raw not null) names go as arguments, and *raw tells
+// whether one of them cannot reach the shell.
+static std::string names_expand_percent(const char* text, bool* raw) {
     std::string out;
     std::string escape = metaescape_text();
     for (const char* p = text; *p; p++) {
@@ -159,9 +167,26 @@ std::string expand_percent(const char* text) {
         }
         if (p[1] == c) continue;
         FileEntry* entry = c == '%' ? cur_entry : prev_entry;
-        out += entry ? filelist_name(entry) : std::string(1, c);
+        if (entry == nullptr) {
+            out += c;
+        } else if (raw == nullptr) {
+            out += filelist_name(entry);
+        } else {
+            if (!name_reaches_shell(filelist_name(entry))) *raw = true;
+            out += name_as_argument(filelist_name(entry));
+        }
     }
     return out;
+}
+
+std::string expand_percent(const char* text) {
+    return names_expand_percent(text, nullptr);
+}
+
+bool expand_percent_command(const char* text, std::string* command) {
+    bool raw = false;
+    *command = names_expand_percent(text, &raw);
+    return !raw;
 }
 
 // The stored name as a glob(3) pattern: quoted or escaped characters become

@@ -20,6 +20,12 @@ std::string unquote_from_shell(const char* name);
 // must never reach /bin/sh).
 bool name_reaches_shell(const char* name);
 std::string expand_percent(const char* text);
+// expand_percent for a shell command line, each name as name_as_argument
+// gives it; false when a name it would bring in cannot reach the shell.
+bool expand_percent_command(const char* text, std::string* command);
+// A stored name as a command's argument: a relative name that starts with
+// "-" would be read as an option, so it goes as "./name".
+std::string name_as_argument(const char* name);
 std::string expand_names(const char* text);
 bool complete_names(const char* prefix, std::string* names);
 const char* path_last_component(const char* name);

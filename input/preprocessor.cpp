@@ -37,14 +37,6 @@ std::string preproc_command(const char* format, const char* const* args, int cou
     return command;
 }
 
-// A stored name as a command's argument: a relative name that starts with
-// "-" would be read as an option, so it goes as "./-name".
-static std::string preproc_argument(const char* stored) {
-    std::string plain = unquote_from_shell(stored);
-    if (plain.size() > 1 && plain[0] == '-') return "./" + std::string(stored);
-    return stored;
-}
-
 // The child's standard input is jorp's input when it processes "-", and
 // /dev/null otherwise: never the terminal that the keyboard took over as
 // descriptor 0, whose keys would become file data.
@@ -109,7 +101,7 @@ bool preproc_open(const char* name, int* fd, FILE** pipe, std::string* replaceme
         return false;
     }
     if (!name_reaches_shell(name)) return false;
-    std::string argument = preproc_argument(name);
+    std::string argument = name_as_argument(name);
     const char* args[] = {argument.c_str()};
     FILE* started = preproc_start(preproc_command(format, args, 1), is_stdin);
     if (started == nullptr) return false;
@@ -122,7 +114,7 @@ void preproc_close(const char* replacement, const char* name, FILE* pipe) {
     if (secure_mode) return;
     const char* format = env_var_value("JORPCLOSE");
     if (format == nullptr || !name_reaches_shell(name) || !name_reaches_shell(replacement)) return;
-    std::string arguments[] = {preproc_argument(name), preproc_argument(replacement)};
+    std::string arguments[] = {name_as_argument(name), name_as_argument(replacement)};
     const char* args[] = {arguments[0].c_str(), arguments[1].c_str()};
     FILE* started = preproc_start(preproc_command(format, args, 2), false);
     if (started == nullptr) return;

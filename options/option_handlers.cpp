@@ -272,8 +272,9 @@ static void opt_tag_handler(int hook, const char* text) {
 }
 
 static void opt_tag_file_handler(int hook, const char* text) {
-    if (hook == HOOK_START) tags_file_name = text;
-    if (hook == HOOK_SHOW) report_error("Tags file \"%s\"", {tags_file_name});
+    if (hook == HOOK_START) tags_file_name = opt_quoted(text);
+    if (hook == HOOK_SHOW)
+        report_error("Tags file \"%s\"", {unquote_from_shell(tags_file_name.c_str())});
     if (hook == HOOK_CHANGE) tags_file_name = expand_names(skip_blanks(text));
 }
 

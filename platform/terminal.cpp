@@ -117,23 +117,47 @@ size_t term_cursor_to(char* buf, int row, int col) {
     return n;
 }
 
-// The SGR number of a colour: base (30 or 40) for the dark eight, base + 60
-// for the bright ones, base + 9 for the terminal's default.
-static unsigned term_sgr_color(int color, unsigned base) {
-    if (color == TERM_DEFAULT_COLOR) return base + 9;
+static const struct {
+    unsigned mode;
+    unsigned sgr;
+} TERM_MODE_SGR[] = {
+    {TERM_BOLD, 1},  {TERM_DIM, 2},     {TERM_ITALIC, 3},    {TERM_UNDERLINE, 4},
+    {TERM_BLINK, 5}, {TERM_REVERSE, 7}, {TERM_INVISIBLE, 8}, {TERM_STRIKE, 9},
+};
+
+// ";" and the SGR parameters of a colour; base is 30 (foreground) or 40.
+static size_t term_sgr_color(char* buf, int color, unsigned base) {
+    size_t n = 0;
+    buf[n++] = ';';
+    if (color == TERM_DEFAULT_COLOR) return n + term_number(buf + n, base + 9);
+    if (color > 0 && (color & (TERM_COLOR_256 | TERM_COLOR_RGB))) {
+        bool rgb = color & TERM_COLOR_RGB;
+        n += term_number(buf + n, base + 8);
+        buf[n++] = ';';
+        buf[n++] = rgb ? '2' : '5';
+        for (int shift = rgb ? 16 : 0; shift >= 0; shift -= 8) {
+            buf[n++] = ';';
+            n += term_number(buf + n, static_cast<unsigned>(color >> shift) & 0xff);
+        }
+        return n;
+    }
     unsigned pc = static_cast<unsigned>(color) & 15;
-    return base + (pc & 8 ? 60 : 0) + static_cast<unsigned>(TERM_PC_TO_ANSI[pc & 7]);
+    return n + term_number(buf + n, base + (pc & 8 ? 60 : 0) +
+                                        static_cast<unsigned>(TERM_PC_TO_ANSI[pc & 7]));
 }
 
-size_t term_colors(char* buf, int fg, int bg) {
+size_t term_sgr(char* buf, const TermSgr& sgr) {
     size_t n = 0;
     buf[n++] = '\033';
     buf[n++] = '[';
     buf[n++] = '0';
-    buf[n++] = ';';
-    n += term_number(buf + n, term_sgr_color(fg, 30));
-    buf[n++] = ';';
-    n += term_number(buf + n, term_sgr_color(bg, 40));
+    for (const auto& m : TERM_MODE_SGR) {
+        if (!(sgr.modes & m.mode)) continue;
+        buf[n++] = ';';
+        n += term_number(buf + n, m.sgr);
+    }
+    n += term_sgr_color(buf + n, sgr.fg, 30);
+    n += term_sgr_color(buf + n, sgr.bg, 40);
     buf[n++] = 'm';
     return n;
 }

@@ -28,10 +28,30 @@ struct termios term_raw_from(const struct termios& saved);
 
 // Screen.
 
-// Colour number of the terminal's own default colour (SGR 39 / 49).
+// A colour: the terminal's own default (SGR 39 / 49), a console colour
+// 0..15 (PC order), one of the terminal's 256 (TERM_COLOR_256 | n) or a
+// 24-bit one (TERM_COLOR_RGB | 0xRRGGBB).
 constexpr int TERM_DEFAULT_COLOR = -1;
+constexpr int TERM_COLOR_256 = 0x1000000;
+constexpr int TERM_COLOR_RGB = 0x2000000;
+// The modes of an SGR state, one bit each.
+constexpr unsigned TERM_BOLD = 0x01;
+constexpr unsigned TERM_DIM = 0x02;
+constexpr unsigned TERM_ITALIC = 0x04;
+constexpr unsigned TERM_UNDERLINE = 0x08;
+constexpr unsigned TERM_BLINK = 0x10;
+constexpr unsigned TERM_REVERSE = 0x20;
+constexpr unsigned TERM_INVISIBLE = 0x40;
+constexpr unsigned TERM_STRIKE = 0x80;
+// What the terminal draws text in: its modes and two colours.
+struct TermSgr {
+    unsigned modes = 0;
+    int fg = TERM_DEFAULT_COLOR;
+    int bg = TERM_DEFAULT_COLOR;
+    bool operator==(const TermSgr&) const = default;
+};
 // Room any sequence built here needs.
-constexpr size_t TERM_SEQ_MAX = 32;
+constexpr size_t TERM_SEQ_MAX = 64;
 
 constexpr char TERM_CLEAR_EOL[] = "\033[K";
 constexpr char TERM_CLEAR_SCREEN[] = "\033[H\033[2J";
@@ -54,8 +74,8 @@ int term_pc_of_ansi(int ansi);
 long term_write_all(int fd, const char* bytes, size_t count);
 // CUP to a 0-based row and column; the length written into buf.
 size_t term_cursor_to(char* buf, int row, int col);
-// SGR for a colour pair: console colour numbers 0..15 (PC order, taken
-// modulo 16) or TERM_DEFAULT_COLOR; other attributes are reset.
-size_t term_colors(char* buf, int fg, int bg);
+// The one SGR sequence that puts the terminal in exactly this state (it
+// starts by resetting everything); console colours are taken modulo 16.
+size_t term_sgr(char* buf, const TermSgr& sgr);
 
 void term_init();

@@ -1,11 +1,11 @@
 // Scans in blocks. Whole lines are gathered from the block cache into one
-// buffer (lowered when case is ignored), and the pattern's multi-line form
-// (search/pattern.cpp) or a plain byte search for literal text looks for
-// candidates in all of them at once: forward the first one; backward every
-// one of a chunk gathered before the scan's position, of which the last is
-// taken. A candidate only says where to look: its line is tested alone, as
-// every line needing conversion (search/convert.cpp) is. Offsets are into
-// the buffer, whose first byte is the input position block_at.
+// buffer, and the pattern's multi-line form (search/pattern.cpp) or a plain
+// byte search for literal text looks for candidates in all of them at
+// once: forward the first one; backward every one of a chunk gathered
+// before the scan's position, of which the last is taken. A candidate only
+// says where to look: its line is tested alone, as every line needing
+// conversion (search/convert.cpp) is. Offsets are into the buffer, whose
+// first byte is the input position block_at.
 #include "search/block_scan.h"
 
 #include <algorithm>
@@ -50,22 +50,8 @@ int block_scan_usable(int flags, int line_limit) {
     // A pipe read backward reads nothing new: only forward could it wait.
     if ((flags & SEARCH_FORWARD) && !(in_flags() & IN_SEEKABLE)) return 0;
     if (!pattern_is_set(&search_pattern)) return 0;
-    if (flags & SEARCH_NO_REGEX) return !search_pattern.text.empty();
+    if (pattern_is_absent(search_pattern.compiled)) return !search_pattern.text.empty();
     return pattern_block_capable(search_pattern.compiled);
-}
-
-static void block_copy(const unsigned char* bytes, long count, int fold) {
-    size_t at = block_buffer.size();
-    block_buffer.resize(at + static_cast<size_t>(count));
-    char* out = block_buffer.data() + at;
-    if (!fold) {
-        std::memcpy(out, bytes, static_cast<size_t>(count));
-        return;
-    }
-    for (long i = 0; i < count; i++) {
-        unsigned char c = bytes[i];
-        out[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
 }
 
 // Fills the buffer with the whole lines from pos on: 0, or 1 when there
@@ -79,7 +65,7 @@ static int block_gather(FilePos pos, int conv) {
         const unsigned char* bytes;
         long count = in_forw_span(&bytes);
         if (count == END_OF_INPUT) break;
-        block_copy(bytes, count, conv & CONV_FOLD_CASE);
+        block_buffer.insert(block_buffer.end(), bytes, bytes + count);
         if (block_buffer.size() < BLOCK_SCAN_CHUNK) continue;
         const void* nl = memrchr(block_buffer.data(), '\n', block_buffer.size());
         if (nl != nullptr) {
@@ -132,8 +118,8 @@ static LineNo block_count_lines(size_t from, size_t to) {
 
 // The first candidate in [from, stop): 1 found, 0 none, -1 the pattern
 // gave up.
-static int block_find(size_t from, size_t stop, int flags, size_t* at) {
-    if (flags & SEARCH_NO_REGEX) {
+static int block_find(size_t from, size_t stop, size_t* at) {
+    if (pattern_is_absent(search_pattern.compiled)) {
         const std::string& text = search_pattern.text;
         const void* hit = memmem(block_buffer.data() + from, stop - from, text.data(), text.size());
         if (hit == nullptr) return 0;
@@ -155,7 +141,7 @@ static size_t block_stop(FilePos end) {
                : static_cast<size_t>(static_cast<const char*>(nl) - block_buffer.data()) + 1;
 }
 
-BlockStep block_scan_skip(FilePos* pos, FilePos end, int conv, int flags, LineNo* lines) {
+BlockStep block_scan_skip(FilePos* pos, FilePos end, int conv, LineNo* lines) {
     *lines = 0;
     bool held = block_at != NO_POS && conv == block_conv && *pos >= block_at &&
                 *pos < block_at + static_cast<FilePos>(block_length);
@@ -164,7 +150,7 @@ BlockStep block_scan_skip(FilePos* pos, FilePos end, int conv, int flags, LineNo
     size_t stop = block_stop(end);
     size_t special = block_first_special_line(from, stop);
     size_t at = 0;
-    int found = block_find(from, special, flags, &at);
+    int found = block_find(from, special, &at);
     if (found < 0) return BLOCK_OFF;
     size_t upto = found ? block_line_start(from, at) : special;
     *lines = block_count_lines(from, upto);
@@ -176,7 +162,7 @@ BlockStep block_scan_skip(FilePos* pos, FilePos end, int conv, int flags, LineNo
 
 // Appends the bytes [from, to) of the input to the buffer. 1 when they
 // cannot all be had (a pipe's bytes gone, an interrupt).
-static int block_read_range(FilePos from, FilePos to, int fold) {
+static int block_read_range(FilePos from, FilePos to) {
     if (in_seek(from) != 0) return 1;
     while (from < to) {
         if (abort_pending()) return 1;
@@ -184,7 +170,7 @@ static int block_read_range(FilePos from, FilePos to, int fold) {
         long count = in_forw_span(&bytes);
         if (count == END_OF_INPUT) return 1;
         count = static_cast<long>(std::min<FilePos>(count, to - from));
-        block_copy(bytes, count, fold);
+        block_buffer.insert(block_buffer.end(), bytes, bytes + count);
         from += count;
     }
     return 0;
@@ -193,12 +179,12 @@ static int block_read_range(FilePos from, FilePos to, int fold) {
 // Every line start in the held chunk at which a line holds a candidate
 // (kind -1) or a byte of a special kind, added to the marks. 1 when the
 // pattern gave up.
-static int block_mark_kind(int kind, int flags) {
+static int block_mark_kind(int kind) {
     const char* data = block_buffer.data();
     for (size_t from = 0; from < block_length;) {
         size_t at = 0;
         if (kind < 0) {
-            int found = block_find(from, block_length, flags, &at);
+            int found = block_find(from, block_length, &at);
             if (found < 0) return 1;
             if (found == 0) break;
         } else {
@@ -213,11 +199,11 @@ static int block_mark_kind(int kind, int flags) {
     return 0;
 }
 
-static int block_mark_lines(int flags) {
+static int block_mark_lines() {
     block_marks.clear();
     for (int kind : CONV_SPECIAL_KINDS)
-        block_mark_kind(kind, flags);
-    if (block_mark_kind(-1, flags) != 0) return 1;
+        block_mark_kind(kind);
+    if (block_mark_kind(-1) != 0) return 1;
     std::sort(block_marks.begin(), block_marks.end());
     block_marks.erase(std::unique(block_marks.begin(), block_marks.end()), block_marks.end());
     return 0;
@@ -227,7 +213,7 @@ static int block_mark_lines(int flags) {
 // end of the input) and marks the lines to test alone. 0; 1 when there is
 // nothing to gather (the start, an interrupt, a line too long, bytes
 // gone); 2 when the pattern gave up.
-static int block_gather_back(FilePos end, int conv, int flags) {
+static int block_gather_back(FilePos end, int conv) {
     block_at = NO_POS;
     for (size_t size = block_back_chunk;; size *= 2) {
         if (size > BLOCK_SCAN_LINE_MAX || end <= 0) return 1;
@@ -235,7 +221,7 @@ static int block_gather_back(FilePos end, int conv, int flags) {
         // From the byte before start: whether a line starts at start.
         FilePos from = start > 0 ? start - 1 : 0;
         block_buffer.clear();
-        if (block_read_range(from, end, conv & CONV_FOLD_CASE) != 0) return 1;
+        if (block_read_range(from, end) != 0) return 1;
         size_t first = 0;
         if (start > 0) {
             const void* nl = std::memchr(block_buffer.data(), '\n', block_buffer.size());
@@ -248,16 +234,16 @@ static int block_gather_back(FilePos end, int conv, int flags) {
         block_length = block_buffer.size();
         block_conv = conv;
         block_back_chunk = std::min(size * 2, BLOCK_SCAN_CHUNK);
-        return block_mark_lines(flags) != 0 ? 2 : 0;
+        return block_mark_lines() != 0 ? 2 : 0;
     }
 }
 
-BlockStep block_scan_skip_back(FilePos* pos, FilePos end, int conv, int flags, LineNo* lines) {
+BlockStep block_scan_skip_back(FilePos* pos, FilePos end, int conv, LineNo* lines) {
     *lines = 0;
     bool held = block_at != NO_POS && conv == block_conv && *pos > block_at &&
                 *pos <= block_at + static_cast<FilePos>(block_length);
     if (!held) {
-        int gathered = block_gather_back(*pos, conv, flags);
+        int gathered = block_gather_back(*pos, conv);
         if (gathered != 0) return gathered == 2 ? BLOCK_OFF : BLOCK_TEST;
     }
     size_t to = static_cast<size_t>(*pos - block_at);

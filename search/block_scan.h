@@ -22,8 +22,8 @@ void block_scan_begin();
 // From the line at *pos, skips the lines that start before end (NO_POS: no
 // end) and certainly do not match under the conversion flags conv; *pos
 // moves past them and *lines counts them.
-BlockStep block_scan_skip(FilePos* pos, FilePos end, int conv, int flags, LineNo* lines);
+BlockStep block_scan_skip(FilePos* pos, FilePos end, int conv, LineNo* lines);
 // Backward from the line that ends at *pos: skips the lines that end after
 // end (NO_POS: no end) and certainly do not match; *pos moves back to the
 // start of the last one skipped and *lines counts them.
-BlockStep block_scan_skip_back(FilePos* pos, FilePos end, int conv, int flags, LineNo* lines);
+BlockStep block_scan_skip_back(FilePos* pos, FilePos end, int conv, LineNo* lines);

@@ -1,8 +1,7 @@
 // Converting one raw line into the text that patterns are matched against,
 // and the map back from converted offsets to raw offsets (bytes within the
-// line). Which conversions apply follows -u, -r and the case rule of
-// search/search.cpp. In UTF-8 mode a character is one well-formed sequence;
-// any other byte stands for itself, so nothing is ever re-encoded.
+// line). Which conversions apply follows -u and -r. In UTF-8 mode a character is one well-formed
+// sequence; any other byte stands for itself, so nothing is ever re-encoded.
 #include "search/convert.h"
 
 #include <cstring>
@@ -20,8 +19,8 @@ size_t convert_size(size_t length, int) {
     return (cs_utf8_active ? 4 * length : length) + 1;
 }
 
-int convert_flags_for_scan(int fold_case) {
-    int flags = fold_case ? CONV_FOLD_CASE : 0;
+int convert_flags_for_scan() {
+    int flags = 0;
     if (opt_underline_special == 0) flags |= CONV_OVERSTRIKE | CONV_STRIP_CR;
     if (opt_underline_special == 1) flags |= CONV_STRIP_CR;
     if (opt_raw_control_chars == 2) flags |= CONV_SKIP_ESC;
@@ -87,12 +86,8 @@ size_t convert_line(char* out, const char* raw, size_t length, int* map, int fla
         }
         size_t k = convert_char_length(p, end);
         if (map != nullptr && map[n] == -1) map[n] = static_cast<int>(p - begin);
-        for (size_t i = 0; i < k; i++) {
-            unsigned char c = p[i];
-            if ((flags & CONV_FOLD_CASE) && c >= 'A' && c <= 'Z')
-                c = static_cast<unsigned char>(c - 'A' + 'a');
-            out[n++] = static_cast<char>(c);
-        }
+        for (size_t i = 0; i < k; i++)
+            out[n++] = static_cast<char>(p[i]);
         p += k;
     }
     if ((flags & CONV_STRIP_CR) && n > 0 && out[n - 1] == '\r') n--;

@@ -1,12 +1,11 @@
 #pragma once
 // Line conversion for matching: overstrike and escape sequences removed, a
-// final carriage return dropped, upper case lowered, with a map from each
-// converted byte back to its byte in the raw line.
+// final carriage return dropped, with a map from each converted byte back
+// to its byte in the raw line.
 
 #include <cstddef>
 #include <cstdint>
 
-constexpr int CONV_FOLD_CASE = 1;
 constexpr int CONV_OVERSTRIKE = 2;
 constexpr int CONV_STRIP_CR = 4;
 constexpr int CONV_SKIP_ESC = 8;
@@ -25,9 +24,9 @@ size_t convert_line(char* out, const char* raw, size_t length, int* map, int fla
 // next character when at falls inside one.
 int convert_map_at(const int* map, size_t at, size_t length);
 // The conversion flags a scan uses under the current settings.
-int convert_flags_for_scan(int fold_case);
-// Kinds of bytes that make the conversion differ from a plain copy (case
-// folding apart): a backspace, an escape sequence, a carriage return that
+int convert_flags_for_scan();
+// Kinds of bytes that make the conversion differ from a plain copy: a
+// backspace, an escape sequence, a carriage return that
 // ends a line, and in UTF-8 mode a byte of a broken sequence.
 constexpr int CONV_SPECIAL_KINDS[] = {CONV_OVERSTRIKE, CONV_SKIP_ESC, CONV_STRIP_CR, 0};
 // The offset in bytes[0, length) of the first byte of that kind (0: broken

@@ -1,5 +1,6 @@
-// Patterns over PCRE2 in byte mode (no UTF flag): one compiled form for a
-// single line, and, for patterns that allow it, a multi-line form that tests
+// Patterns over PCRE2 in byte mode (no UTF flag, except that a pattern
+// ignoring case in UTF-8 text is matched by characters): one compiled form
+// for a single line, and, for patterns that allow it, a multi-line form that tests
 // a block of whole lines in one call. The JIT compiler is used when the
 // library has it; match and depth limits keep a pathological pattern on a
 // huge line from exhausting time or stack. Lines arrive already converted
@@ -15,9 +16,8 @@
 #include <vector>
 
 #include "base/process.h"
-#include "search/convert.h"
-#include "settings/option_table.h"
 #include "terminal/output.h"
+#include "text/charset.h"
 
 struct CompiledPattern {
     pcre2_code* line = nullptr;
@@ -31,6 +31,7 @@ static pcre2_compile_context* pattern_compile_context = nullptr;
 static pcre2_match_context* pattern_context = nullptr;
 static pcre2_match_data* pattern_data = nullptr;
 static pcre2_jit_stack* pattern_jit_stack = nullptr;
+static pcre2_code* pattern_capital = nullptr;
 
 // The JIT's own stack; a pattern that needs more fails like any limit.
 constexpr size_t PATTERN_JIT_STACK_START = 32 * 1024;
@@ -99,26 +100,38 @@ static void pattern_report(int error) {
     report_error("%s", {reinterpret_cast<const char*>(message)});
 }
 
-int pattern_build(const char* text, int flags, CompiledPattern** out) {
-    std::string lowered;
-    if (opt_ignore_case == 2) {
-        size_t length = std::strlen(text);
-        lowered.resize(convert_size(length, CONV_FOLD_CASE));
-        lowered.resize(convert_line(lowered.data(), text, length, nullptr, CONV_FOLD_CASE));
-        text = lowered.c_str();
+// Case is ignored by the library, so that escapes keep their meaning (\D
+// stays a non-digit) and every script's letters match their other case;
+// in UTF-8 that takes matching by characters, where a broken sequence in a
+// line simply matches nothing.
+static uint32_t pattern_options(int flags, int fold) {
+    uint32_t options = flags & SEARCH_NO_REGEX ? PCRE2_LITERAL : 0;
+    if (fold) options |= PCRE2_CASELESS;
+    if (fold && cs_utf8_active) options |= PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+    return options;
+}
+
+int pattern_build(const char* text, int flags, int fold, CompiledPattern** out) {
+    // Literal text is compared byte by byte unless case is ignored; the
+    // empty text keeps its own rule (it matches any line but an empty one).
+    if ((flags & SEARCH_NO_REGEX) && (!fold || *text == 0)) {
+        pattern_discard(out);
+        return 0;
     }
-    if (flags & SEARCH_NO_REGEX) return 0;
     pattern_setup();
+    uint32_t options = pattern_options(flags, fold);
     int error = 0;
-    pcre2_code* line = pattern_compile(text, 0, &error);
+    pcre2_code* line = pattern_compile(text, options, &error);
     if (line == nullptr) {
         pattern_report(error);
         return -1;
     }
     pattern_discard(out);
     *out = new CompiledPattern{line, nullptr};
-    if (pattern_text_block_safe(text))
-        (*out)->block = pattern_compile(text, PCRE2_MULTILINE, &error);
+    if (options & PCRE2_LITERAL)
+        (*out)->block = pattern_compile(text, options, &error);
+    else if (pattern_text_block_safe(text))
+        (*out)->block = pattern_compile(text, options | PCRE2_MULTILINE, &error);
     return 0;
 }
 
@@ -149,6 +162,21 @@ static int pattern_match(const pcre2_code* code, const char* subject, size_t len
     return 1;
 }
 
+int pattern_has_capital(const char* text) {
+    if (!cs_utf8_active) {
+        for (const char* p = text; *p; p++)
+            if (*p >= 'A' && *p <= 'Z') return 1;
+        return 0;
+    }
+    pattern_setup();
+    int error = 0;
+    if (pattern_capital == nullptr)
+        pattern_capital =
+            pattern_compile("[\\p{Lu}\\p{Lt}]", PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &error);
+    size_t start = 0, end = 0;
+    return pattern_match(pattern_capital, text, std::strlen(text), 0, 0, &start, &end) == 1;
+}
+
 // An occurrence of the literal text that lies wholly in the line; the empty
 // text matches at the start of a line that is not empty.
 static int pattern_find_literal(const char* literal, const char* line, size_t length,
@@ -171,7 +199,7 @@ int pattern_find(const CompiledPattern* pattern, const char* literal, const char
     size_t s = 0;
     size_t e = 0;
     int found;
-    if (flags & SEARCH_NO_REGEX) {
+    if ((flags & SEARCH_NO_REGEX) && pattern == nullptr) {
         found = literal != nullptr && pattern_find_literal(literal, line, length, &s);
         e = s + (found ? std::strlen(literal) : 0);
     } else {

@@ -19,15 +19,20 @@ constexpr int SEARCH_NO_REGEX = 0x1000;
 constexpr int SEARCH_FILTER = 0x2000;
 constexpr int SEARCH_REPEATED = 0x4000;
 
-// Compiles text (lowered first when -i is 2) into *out, replacing nothing
-// on failure: 0, or -1 after reporting the library's message. With
-// SEARCH_NO_REGEX nothing is compiled and *out is left alone.
-int pattern_build(const char* text, int flags, CompiledPattern** out);
+// Compiles text into *out, replacing nothing on failure: 0, or -1 after
+// reporting the library's message. With fold, case is ignored in any
+// script (the library's caseless matching, by characters in UTF-8). Text
+// with SEARCH_NO_REGEX is compiled only to ignore case; otherwise *out
+// becomes none and pattern_find compares bytes.
+int pattern_build(const char* text, int flags, int fold, CompiledPattern** out);
+// Whether text holds a capital letter (any script's in UTF-8, else A-Z).
+int pattern_has_capital(const char* text);
 void pattern_discard(CompiledPattern** pattern);
 int pattern_is_absent(const CompiledPattern* pattern);
 // Whether the line counts as matching (inverted by SEARCH_NON_MATCHING).
 // On an actual match *start and *end (when given) point at the match in
-// line. literal is the pattern text, used with SEARCH_NO_REGEX. A failed
+// line. literal is the pattern text, used with SEARCH_NO_REGEX when nothing
+// was compiled. A failed
 // match of any kind, resource limits included, is no match.
 int pattern_find(const CompiledPattern* pattern, const char* literal, const char* line,
                  size_t length, const char** start, const char** end, int not_at_line_start,

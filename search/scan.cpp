@@ -137,8 +137,7 @@ static int scan_at_end(const ScanState* st) {
 int search_scan_lines(FilePos start, FilePos end, int flags, int count, int line_limit,
                       FilePos* found_line, FilePos* reached) {
     if (abort_pending()) return -1;
-    ScanState st{start,      end, flags, count,
-                 line_limit, 0,   start, convert_flags_for_scan(search_fold_case)};
+    ScanState st{start, end, flags, count, line_limit, 0, start, convert_flags_for_scan()};
     if (opt_line_numbers) st.line = ln_find(start);
     int blocks = block_scan_usable(flags, line_limit);
     block_scan_begin();
@@ -148,8 +147,8 @@ int search_scan_lines(FilePos start, FilePos end, int flags, int count, int line
         if (blocks) {
             LineNo skipped = 0;
             bool forward = flags & SEARCH_FORWARD;
-            BlockStep step = (forward ? block_scan_skip : block_scan_skip_back)(
-                &st.pos, end, st.conv, flags, &skipped);
+            BlockStep step =
+                (forward ? block_scan_skip : block_scan_skip_back)(&st.pos, end, st.conv, &skipped);
             if (st.line > 0) st.line += forward ? skipped : -skipped;
             scan_hint(&st);
             if (step == BLOCK_OFF) blocks = 0;

@@ -1,7 +1,7 @@
 // The search and filter patterns as installed, and the case rule: -i 1
-// ignores case only while the pattern has no capital, -i 2 always, and
-// lines are then lowered before matching (search/convert.cpp). The scans,
-// highlights and the filter that use them are in the sibling files.
+// ignores case only while the pattern has no capital, -i 2 always; each
+// pattern is compiled to ignore case or not (search/pattern.cpp). The
+// scans, highlights and the filter that use them are in the sibling files.
 #include "search/search.h"
 
 #include "search/hilite.h"
@@ -10,8 +10,6 @@
 
 SearchPattern search_pattern;
 SearchPattern filter_pattern;
-int pattern_has_upper = 0;
-int search_fold_case = 0;
 
 void search_pattern_forget(SearchPattern* record) {
     pattern_discard(&record->compiled);
@@ -23,32 +21,20 @@ void search_state_reset() {
     search_pattern_forget(&search_pattern);
     search_pattern_forget(&filter_pattern);
     search_pattern.flags = filter_pattern.flags = 0;
-    pattern_has_upper = 0;
-    search_fold_case = 0;
     ranges_init();
     hilite_init();
 }
 
-static void search_update_case_rule(const std::string& text) {
-    pattern_has_upper = 0;
-    for (char c : text)
-        if (c >= 'A' && c <= 'Z') pattern_has_upper = 1;
-    if (pattern_has_upper)
-        search_fold_case = opt_ignore_case == 2 ? 2 : 0;
-    else
-        search_fold_case = opt_ignore_case;
+// Whether text is matched ignoring case under the current -i.
+static int search_folds(const char* text) {
+    return pattern_has_capital(text) ? opt_ignore_case == 2 : opt_ignore_case != 0;
 }
 
 int search_pattern_install(SearchPattern* record, const char* text, int flags) {
-    if (pattern_build(text, flags, &record->compiled) != 0) return -1;
-    if (flags & SEARCH_NO_REGEX) pattern_discard(&record->compiled);
+    if (pattern_build(text, flags, search_folds(text), &record->compiled) != 0) return -1;
     record->text = text;
     record->has_text = true;
-    if ((flags & SEARCH_NO_REGEX) && opt_ignore_case == 2)
-        for (char& c : record->text)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     record->flags = flags;
-    search_update_case_rule(text);
     return 0;
 }
 
@@ -57,11 +43,19 @@ int pattern_is_set(const SearchPattern* record) {
     return !pattern_is_absent(record->compiled);
 }
 
+// The pattern under the new -i. One that cannot be matched by characters
+// (broken UTF-8) is reported and left as it was.
+static void search_rebuild(SearchPattern* record) {
+    if (!record->has_text) return;
+    const char* text = record->text.c_str();
+    pattern_build(text, record->flags, search_folds(text), &record->compiled);
+}
+
 void search_case_changed() {
-    if (pattern_has_upper)
+    if (search_pattern.has_text && pattern_has_capital(search_pattern.text.c_str()))
         search_pattern_forget(&search_pattern);
-    else
-        search_fold_case = opt_ignore_case;
+    search_rebuild(&search_pattern);
+    search_rebuild(&filter_pattern);
 }
 
 int search_pattern_find(const SearchPattern* record, const char* line, size_t length,

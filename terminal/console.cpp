@@ -42,7 +42,10 @@ int screen_width = 80;
 ColorPair color_normal, color_bold, color_underline, color_blink, color_standout, color_at_start;
 
 static CharAttr con_attr;
-static ColorPair con_current;
+// What the terminal draws in now; the input's own state under -R, over
+// which jorp's attributes are shown.
+static TermSgr con_current;
+static TermSgr con_text;
 static volatile int con_is_open;
 // con_row is exact after a cursor move and a lower bound before the first
 // one (jorp starts wherever the shell left the cursor).
@@ -69,13 +72,9 @@ void con_init() {
     screen_height = 24;
     screen_width = 80;
     color_at_start = color_normal = {CON_DEFAULT_COLOR, CON_DEFAULT_COLOR};
-    // The console's black is its normal background; on a terminal that is
-    // the terminal's own, which may be light.
-    color_bold = {11, CON_DEFAULT_COLOR};
-    color_underline = {9, CON_DEFAULT_COLOR};
-    color_blink = {15, CON_DEFAULT_COLOR};
-    color_standout = {15, 9};
-    con_current = color_normal;
+    // No colours of their own: the terminal shows these attributes itself.
+    color_bold = color_underline = color_blink = color_standout = CON_OWN_MODE;
+    con_current = con_text = TermSgr{};
     con_attr = 0;
     con_is_open = 0;
     con_row = con_col = 0;
@@ -165,10 +164,14 @@ static void con_cursor_to(int row, int col) {
     con_col = col;
 }
 
-static void con_use(ColorPair pair) {
+static void con_use(const TermSgr& sgr) {
     char buf[TERM_SEQ_MAX];
-    con_emit(buf, term_colors(buf, pair.fg, pair.bg));
-    con_current = pair;
+    con_emit(buf, term_sgr(buf, sgr));
+    con_current = sgr;
+}
+
+static TermSgr con_sgr_of(ColorPair pair) {
+    return TermSgr{0, pair.fg, pair.bg};
 }
 
 // With -c the screen is painted from the top and the bottom row needs no
@@ -179,22 +182,29 @@ static void con_bottom_row_fill() {
 
 void con_open() {
     con_last_sgr.clear();
-    con_use(color_normal);
+    con_text = TermSgr{};
+    con_use(con_sgr_of(color_normal));
     con_bottom_row_fill();
     out_flush();
     con_is_open = 1;
 }
 
-// Beyond the PC console's close: the cursor ends on the bottom row, where a
-// shell expects to go on. The terminal is then another program's (a shell
-// command's), so it is sent everything, and its colours are not known when
-// jorp takes it back.
-void con_close() {
+// Beyond the PC console's close: the cursor ends at the start of a
+// cleared row, the bottom one or the cursor's own, where a shell expects to
+// go on. The terminal is then another program's (a shell command's), so it
+// is sent everything, and its colours are not known when jorp takes it
+// back.
+void con_close(int on_cursor_row) {
     if (!con_is_open) return;
     out_flush();
-    con_use(color_at_start);
+    con_use(con_sgr_of(color_at_start));
     if (color_at_start.bg == color_normal.bg) con_bottom_row_fill();
-    if (con_row != screen_height - 1) con_cursor_to(screen_height - 1, 0);
+    if (on_cursor_row) {
+        con_emit("\r");
+        con_col = 0;
+    } else if (con_row != screen_height - 1) {
+        con_cursor_to(screen_height - 1, 0);
+    }
     con_emit(TERM_CLEAR_EOL);
     con_send();
     con_last_sgr.clear();
@@ -255,45 +265,75 @@ void con_clear_bottom() {
         con_emit("\r");
         con_col = 0;
     }
-    if (con_attr == 0 || con_current == color_normal) {
+    TermSgr normal = con_sgr_of(color_normal);
+    if (con_attr == 0 || con_current == normal) {
         con_emit(TERM_CLEAR_EOL);
         return;
     }
-    ColorPair attr_colors = con_current;
-    con_use(color_normal);
+    TermSgr attr_sgr = con_current;
+    con_use(normal);
     con_emit(TERM_CLEAR_EOL);
-    con_use(attr_colors);
+    con_use(attr_sgr);
 }
 
 struct ConAttrPair {
     CharAttr bit;
     const ColorPair* pair;
+    unsigned mode;
 };
-// Highest first: a combination shows only its first attribute.
+// Highest first: of pairs given with -D, the first present is shown.
 static const ConAttrPair CON_PAIRS[] = {
-    {CA_STANDOUT, &color_standout},
-    {CA_BLINK, &color_blink},
-    {CA_BOLD, &color_bold},
-    {CA_UNDERLINE, &color_underline},
+    {CA_STANDOUT, &color_standout, TERM_REVERSE},
+    {CA_BLINK, &color_blink, TERM_BLINK},
+    {CA_BOLD, &color_bold, TERM_BOLD},
+    {CA_UNDERLINE, &color_underline, TERM_UNDERLINE},
 };
+
+static int con_console_color(int color) {
+    return color == CON_DEFAULT_COLOR ? color : color & 15;
+}
+
+// The attributes b over the text's own state: an attribute whose pair is
+// still the normal one is the terminal's own mode, added to the text's
+// colours (so a match in coloured text is that text in reverse video); a
+// pair given with -D replaces the colours.
+static TermSgr con_shown(CharAttr b) {
+    TermSgr s = con_text;
+    if (s.fg == TERM_DEFAULT_COLOR) s.fg = color_normal.fg;
+    if (s.bg == TERM_DEFAULT_COLOR) s.bg = color_normal.bg;
+    bool coloured = false;
+    for (const ConAttrPair& p : CON_PAIRS) {
+        if (!(b & p.bit)) continue;
+        if (*p.pair == CON_OWN_MODE) {
+            s.modes |= p.mode;
+        } else if (!coloured) {
+            s.fg = con_console_color(p.pair->fg);
+            s.bg = con_console_color(p.pair->bg);
+            coloured = true;
+        }
+    }
+    return s;
+}
+
+// The bottom row's rest takes the new background, unless it would come
+// out in another colour than the normal one.
+static void con_show(CharAttr b) {
+    TermSgr s = con_shown(b);
+    con_use(s);
+    if (s.bg == color_normal.bg && !(s.modes & TERM_REVERSE)) con_bottom_row_fill();
+}
 
 void con_attr_on(CharAttr a) {
     CharAttr b = attr_effective(a);
     out_flush();
-    for (const ConAttrPair& p : CON_PAIRS) {
-        if (!(b & p.bit)) continue;
-        con_use(*p.pair);
-        if (p.pair->bg == color_normal.bg) con_bottom_row_fill();
-        break;
-    }
+    if (b & (CA_STANDOUT | CA_BLINK | CA_BOLD | CA_UNDERLINE)) con_show(b);
     con_attr = b;
 }
 
 void con_attr_off() {
     out_flush();
-    con_use(color_normal);
-    con_bottom_row_fill();
     con_attr = 0;
+    con_show(0);
 }
 
 void con_attr_switch(CharAttr a) {
@@ -302,9 +342,9 @@ void con_attr_switch(CharAttr a) {
     con_attr_on(a);
 }
 
-void con_set_colors(int fg, int bg) {
-    con_use(ColorPair{fg, bg});
-    if (bg == color_normal.bg) con_bottom_row_fill();
+void con_set_text_sgr(const TermSgr& sgr) {
+    con_text = sgr;
+    con_show(con_attr);
 }
 
 CharAttr con_attr_in_effect() {

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "base/types.h"
+#include "platform/terminal.h"
 
 extern int screen_height;
 extern int screen_width;
@@ -13,17 +14,20 @@ extern int screen_width;
 // Console colour numbers 0..15 in PC order (0 black, 1 blue, 2 green,
 // 3 cyan, 4 red, 5 magenta, 6 brown, 7 light grey, 8..15 bright), or
 // CON_DEFAULT_COLOR: the terminal's own default colour, never forced.
-constexpr int CON_DEFAULT_COLOR = -1;
+constexpr int CON_DEFAULT_COLOR = TERM_DEFAULT_COLOR;
 
 struct ColorPair {
     int fg;
     int bg;
 };
-inline bool operator==(const ColorPair& a, const ColorPair& b) {
+constexpr bool operator==(const ColorPair& a, const ColorPair& b) {
     return a.fg == b.fg && a.bg == b.bg;
 }
 
-// The pair of each display attribute; -D writes the first five.
+// The pair of each display attribute; -D writes the first five. An
+// attribute whose pair is CON_OWN_MODE (no -D) is shown as the terminal's
+// own mode (bold, underline, blink, reverse video) over the text's colours.
+constexpr ColorPair CON_OWN_MODE = {CON_DEFAULT_COLOR, CON_DEFAULT_COLOR};
 extern ColorPair color_normal;
 extern ColorPair color_bold;
 extern ColorPair color_underline;
@@ -36,7 +40,9 @@ extern ColorPair color_at_start;
 void con_size();
 void con_setup();
 void con_open();
-void con_close();
+// on_cursor_row: the shell goes on in the cursor's row (below a short
+// screen) rather than the bottom one.
+void con_close(int on_cursor_row = 0);
 
 void con_home();
 void con_lower_left();
@@ -54,9 +60,10 @@ void con_clear_bottom();
 void con_attr_on(CharAttr a);
 void con_attr_off();
 void con_attr_switch(CharAttr a);
-// Sets both colours at once, without flushing (the colour interpreter of
-// the output calls it in the middle of a flush).
-void con_set_colors(int fg, int bg);
+// The state the text itself asks for (-R), under jorp's attribute in
+// effect; without flushing (the colour interpreter of the output calls it
+// in the middle of a flush).
+void con_set_text_sgr(const TermSgr& sgr);
 // The attribute whose colours are on the screen now.
 CharAttr con_attr_in_effect();
 

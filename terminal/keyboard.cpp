@@ -299,17 +299,24 @@ void signals_install(int on) {
     psig_default(SIGWINCH);
 }
 
-// Reads and clears the events with the signals that raise them held off,
-// so that none is lost between the two.
-static int kbd_take_events() {
-    sigset_t raisers, before;
+// Holds off the signals that raise events; *before gets the mask to put
+// back.
+static void kbd_hold_raisers(sigset_t* before) {
+    sigset_t raisers;
     sigemptyset(&raisers);
     sigaddset(&raisers, SIGINT);
     sigaddset(&raisers, SIGCONT);
     sigaddset(&raisers, SIGWINCH);
     sigaddset(&raisers, SIGTERM);
     sigaddset(&raisers, SIGHUP);
-    sigprocmask(SIG_BLOCK, &raisers, &before);
+    sigprocmask(SIG_BLOCK, &raisers, before);
+}
+
+// Reads and clears the events with the signals that raise them held off,
+// so that none is lost between the two.
+static int kbd_take_events() {
+    sigset_t before;
+    kbd_hold_raisers(&before);
     int events = pending_events;
     pending_events = 0;
     sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -331,6 +338,13 @@ static int kbd_take_events() {
     }
     pending_events = pending_events | PENDING_TERMINATE;
     quit_program(128 + sig);
+}
+
+void kbd_size_unknown() {
+    sigset_t before;
+    kbd_hold_raisers(&before);
+    pending_events = pending_events | PENDING_RESIZE;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void kbd_notice_hangup() {

@@ -42,6 +42,9 @@ void kbd_set_resize_hook(KbdHook hook);
 // gone away (its other side closed while SIGHUP is ignored), jorp ends as
 // on SIGHUP rather than read on with nobody attached.
 void kbd_notice_hangup();
+// The terminal was another program's for a while and may have changed
+// size unseen: the next process_events measures it as after a resize.
+void kbd_size_unknown();
 
 // The 224 that leads a special key as next_key gives it and push_back_key
 // takes it back, so that the mark survives a push-back; a byte 0xE0 typed

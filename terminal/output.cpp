@@ -1,9 +1,10 @@
 // The output buffer and messages. Every byte bound for the screen or, before
 // the display starts, for the error stream passes through out_putc; nothing
 // reaches the console until out_flush, and the terminal until out_send.
-// With -R the flush also interprets the input's colour sequences: those it
-// understands become console colours, every other escape sequence is
-// dropped, so only jorp's own sequences reach the terminal.
+// With -R the flush also interprets the input's SGR sequences into the
+// text's drawing state, which the console writes as a sequence of its own;
+// every other escape sequence is dropped, so only jorp's own sequences
+// reach the terminal.
 #include "terminal/output.h"
 
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "terminal/console.h"
 #include "terminal/keyboard.h"
 #include "terminal/repaint.h"
+#include "terminal/sgr.h"
 #include "text/charset.h"
 #include "text/escape_chars.h"
 
@@ -24,20 +26,14 @@ constexpr unsigned char OUT_ESC = 0x1b;
 // "  (press RETURN)" and one column more: a message this long wrapped.
 constexpr int OUT_ERROR_SUFFIX = 17;
 
-// The interpreter's attribute bits.
-constexpr int OUT_SGR_BOLD = 1;
-constexpr int OUT_SGR_STANDOUT = 2;
-constexpr int OUT_SGR_UNDERLINE = 4;
-constexpr int OUT_SGR_BLINK = 8;
-
-// ANSI colour n (0 black, 1 red, ...) as a console colour.
-
 int error_count = 0;
 
 static char out_buffer[OUT_BUFFER_SIZE];
 static int out_fill = 0;
 static bool notice_pending = false;
-static int out_sgr_bits = 0;
+// The drawing state the input's own sequences asked for, carried from one
+// flush to the next.
+static TermSgr out_text_sgr;
 // Wiring, set once by start-up; out_init leaves it.
 static OutHook out_before_message = nullptr;
 static OutHook out_after_resize = nullptr;
@@ -46,7 +42,7 @@ void out_init() {
     out_fill = 0;
     notice_pending = false;
     error_count = 0;
-    out_sgr_bits = 0;
+    out_text_sgr = TermSgr{};
 }
 
 static bool out_on_screen() {
@@ -69,87 +65,6 @@ static void out_keep_pending(int from) {
     out_fill -= from;
 }
 
-enum OutSgr { OUT_SGR_DONE, OUT_SGR_CUT, OUT_SGR_INVALID };
-
-// Colours and bits while one sequence is read; committed when it is valid.
-struct OutSgrState {
-    int fg;
-    int bg;
-    int bits;
-};
-
-static int out_low_color(int color, int if_default) {
-    return color == CON_DEFAULT_COLOR ? if_default : color;
-}
-
-static void out_sgr_apply(OutSgrState* st, int n) {
-    static const struct {
-        int number, set, clear;
-    } OUT_SGR_BITS[] = {
-        {1, OUT_SGR_BOLD, 0},       {3, OUT_SGR_STANDOUT, 0},  {7, OUT_SGR_STANDOUT, 0},
-        {4, OUT_SGR_UNDERLINE, 0},  {5, OUT_SGR_BLINK, 0},     {6, OUT_SGR_BLINK, 0},
-        {22, 0, OUT_SGR_BOLD},      {23, 0, OUT_SGR_STANDOUT}, {27, 0, OUT_SGR_STANDOUT},
-        {24, 0, OUT_SGR_UNDERLINE},
-    };
-    for (const auto& b : OUT_SGR_BITS) {
-        if (b.number != n) continue;
-        st->bits = (st->bits | b.set) & ~b.clear;
-        return;
-    }
-    // Arithmetic on the terminal's default colours takes them as 7 on 0.
-    if (n >= 30 && n <= 37) {
-        st->fg = (out_low_color(st->fg, 7) & 8) | term_pc_of_ansi(n - 30);
-    } else if (n >= 40 && n <= 47) {
-        st->bg = (out_low_color(st->bg, 0) & 8) | term_pc_of_ansi(n - 40);
-    } else if (n == 39) {
-        st->fg = color_normal.fg;
-    } else if (n == 49) {
-        st->bg = color_normal.bg;
-    } else if (n == 8) {
-        st->fg = (out_low_color(st->bg, 0) & 7) | 8;
-    } else {
-        *st = OutSgrState{color_normal.fg, color_normal.bg, 0};
-    }
-}
-
-// A decimal number at *s (blanks and a sign first); -1 when no digit.
-// Values past two digits only need to be known as too large.
-static int out_sgr_number(int* s) {
-    int i = *s;
-    while (i < out_fill && out_buffer[i] == ' ')
-        i++;
-    bool negative = i < out_fill && out_buffer[i] == '-';
-    if (i < out_fill && (out_buffer[i] == '-' || out_buffer[i] == '+')) i++;
-    int start = i, n = 0;
-    for (; i < out_fill && out_buffer[i] >= '0' && out_buffer[i] <= '9'; i++) {
-        if (n < 1000) n = n * 10 + (out_buffer[i] - '0');
-    }
-    *s = i;
-    if (i == start) return -1;
-    return negative && n != 0 ? -1 : n;
-}
-
-// The parameters of ESC [ at q, up to an ANSI end character. *next is the
-// byte after the sequence when it is done.
-static OutSgr out_sgr_parse(int q, OutSgrState* st, int* next) {
-    int s = q + 2;
-    for (;;) {
-        if (s >= out_fill) return OUT_SGR_CUT;
-        if (esc_is_end(static_cast<unsigned char>(out_buffer[s]))) break;
-        int n = out_sgr_number(&s);
-        if (s >= out_fill) return OUT_SGR_CUT;
-        if (n < 0 || n > 49) return OUT_SGR_INVALID;
-        if (out_buffer[s] == ';') {
-            s++;
-        } else if (!esc_is_end(static_cast<unsigned char>(out_buffer[s]))) {
-            return OUT_SGR_INVALID;
-        }
-        out_sgr_apply(st, n);
-    }
-    *next = s + 1;
-    return OUT_SGR_DONE;
-}
-
 // The end of the escape sequence at q as a terminal would read it
 // (ECMA-48): ESC [ parameters, intermediates and a final byte, or ESC,
 // intermediates and a final byte. It stops before a byte that no sequence
@@ -168,49 +83,19 @@ static int out_escape_end(int q) {
     return -1;
 }
 
-static void out_sgr_show(const OutSgrState& st) {
-    static const struct {
-        int bit;
-        const ColorPair* pair;
-    } OUT_SGR_PAIRS[] = {
-        {OUT_SGR_BOLD, &color_bold},
-        {OUT_SGR_STANDOUT, &color_standout},
-        {OUT_SGR_UNDERLINE, &color_underline},
-        {OUT_SGR_BLINK, &color_blink},
-    };
-    ColorPair shown = {st.fg, st.bg};
-    for (const auto& p : OUT_SGR_PAIRS) {
-        if (!(st.bits & p.bit)) continue;
-        shown = *p.pair;
-        break;
-    }
-    auto low = [](int c) { return c == CON_DEFAULT_COLOR ? c : c & 15; };
-    con_set_colors(low(shown.fg), low(shown.bg));
-}
-
-// The escape sequence at q: a colour sequence changes the colours, any
-// other is dropped. The index to go on from, or -1 when the sequence is cut
-// by the end of the buffer.
+// The escape sequence at q: an SGR sequence changes the text's drawing
+// state, any other is dropped whole, as is an SGR sequence jorp cannot
+// use. The index to go on from, or -1 when the sequence is cut by the end
+// of the buffer.
 static int out_escape(int q) {
-    if (q + 1 >= out_fill) return -1;
-    if (out_buffer[q + 1] == '[') {
-        if (q + 2 >= out_fill) return -1;
-        // No parameters: the normal colours, the attribute bits stay.
-        if (esc_is_end(static_cast<unsigned char>(out_buffer[q + 2]))) {
-            con_set_colors(color_normal.fg, color_normal.bg);
-            return q + 3;
-        }
-        OutSgrState st = {color_normal.fg, color_normal.bg, out_sgr_bits};
-        int next = 0;
-        OutSgr r = out_sgr_parse(q, &st, &next);
-        if (r == OUT_SGR_CUT) return -1;
-        if (r == OUT_SGR_DONE) {
-            out_sgr_bits = st.bits;
-            out_sgr_show(st);
-            return next;
-        }
-    }
-    return out_escape_end(q);
+    int end = out_escape_end(q);
+    if (end < 0) return -1;
+    bool sgr =
+        out_buffer[q + 1] == '[' && end > q + 2 && out_buffer[end - 1] == 'm' && esc_is_end('m');
+    if (sgr &&
+        sgr_apply(&out_text_sgr, out_buffer + q + 2, static_cast<size_t>(end - 1 - (q + 2))) == 0)
+        con_set_text_sgr(out_text_sgr);
+    return end;
 }
 
 static void out_interpret() {

@@ -7,7 +7,8 @@
 #include "base/environment.h"
 
 static const char ESC_DEFAULT_END_CHARS[] = "m";
-static const char ESC_DEFAULT_MID_CHARS[] = "0123456789;[?!\"'#%()*+ ";
+// ":" joins the sub-parameters of colours ("38:5:208").
+static const char ESC_DEFAULT_MID_CHARS[] = "0123456789;:[?!\"'#%()*+ ";
 
 // Control bytes never join a sequence, whatever the variable says: they are
 // shown by their printable form, and ESC always starts a new sequence.

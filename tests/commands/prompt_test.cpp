@@ -181,6 +181,18 @@ TEST_F(PromptTest, LimitsOfTheBufferAndTheWidth) {
     EXPECT_EQ(std::string(prompt_current()), "");
 }
 
+// A command line is never cut (a cut name would edit another file), and a
+// name that looks like an option goes as a path.
+TEST_F(PromptTest, ACommandLineKeepsTheWholeName) {
+    std::string name(300, 'n');
+    cur_entry = filelist_insert(name.c_str(), nullptr);
+    EXPECT_EQ(prompt_expand_command("vi %f"), "vi " + name);
+    EXPECT_EQ(prompt_expand("vi %f", 0).size(), static_cast<size_t>(PROMPT_BUFFER_SIZE - 1));
+    cur_entry = filelist_insert("-c", nullptr);
+    EXPECT_EQ(prompt_expand_command("vi %f"), "vi ./-c");
+    EXPECT_EQ(prompt_expand("%f", 0), "-c");
+}
+
 // A file name is outside text: on the screen its control bytes come out
 // printable, and it is measured in that form; unshown (for the editor's
 // command line) it stays as it is.

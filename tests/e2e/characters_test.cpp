@@ -81,9 +81,8 @@ TEST(Characters, WideAndCombiningCharactersAtTheEdge) {
     EXPECT_EQ(screen.cell(1, 2).text, "x");
 }
 
-// Overstruck text in the bold and underline colours (PC 11 and 9: bright
-// cyan and bright blue, on the terminal's own background, which may be
-// light), a control byte's form and the prompt in standout.
+// Overstruck text bold and underlined the terminal's own way, in its own
+// colours; a control byte's form and the prompt in reverse video.
 TEST(Characters, OverstrikeShowsBoldAndUnderline) {
     TempDir dir;
     std::string file = dir.write("text", "b\bbold _\bu_\bl\n\x01\n");
@@ -92,9 +91,9 @@ TEST(Characters, OverstrikeShowsBoldAndUnderline) {
     ScreenGrid want;
     want.rows = {"bold ul", "^A", prompt};
     want.attrs = {"b    uu", "ss", std::string(prompt.size(), 's')};
-    want.legend = {{'b', CellAttrs{.fg = 14, .bg = PTY_DEFAULT}},
-                   {'u', CellAttrs{.fg = 12, .bg = PTY_DEFAULT}},
-                   {'s', CellAttrs{.fg = 15, .bg = 12}}};
+    want.legend = {{'b', CellAttrs{.bold = true}},
+                   {'u', CellAttrs{.underline = true}},
+                   {'s', CellAttrs{.reverse = true}}};
     EXPECT_TRUE(screen_is(screen, want));
 }
 

@@ -438,9 +438,9 @@ TEST_F(OptionCommandsTest, ControlCharactersAndColours) {
                                  step("-+R", coloured, coloured_attrs, shown),
                                  step("\r", as_text, as_text_attrs, END),
                              },
-                             {{'s', CellAttrs{.fg = 15, .bg = 12}},
+                             {{'s', CellAttrs{.reverse = true}},
                               {'r', CellAttrs{.fg = 1}},
-                              {'t', CellAttrs{.fg = 14}}}));
+                              {'t', CellAttrs{.bold = true}}}));
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
@@ -486,20 +486,20 @@ TEST_F(OptionCommandsTest, ColoursAtRunTime) {
         attrs.back().replace(0, message_attrs.size(), message_attrs);
         return Step{keys, page(1, bottom), attrs};
     };
-    ASSERT_TRUE(
-        screen_steps(jorp,
-                     {
-                         {"", page(1, "lines.txt")},
-                         {"-D", page(1, "color desc:")},
-                         coloured("n2.4\r", ":"),
-                         coloured("-Dx3\r", message("-D must be followed by n, d, u, k or s")),
-                         coloured("\r", ":"),
-                         coloured("-Dk\r", message("Missing fg color in -D")),
-                         coloured("\r", ":"),
-                         coloured("_D", message("Cannot query the -D (--color) option")),
-                         coloured("\r", ":"),
-                     },
-                     {{'n', CellAttrs{.fg = 2, .bg = 1}}, {'s', CellAttrs{.fg = 15, .bg = 12}}}));
+    ASSERT_TRUE(screen_steps(
+        jorp,
+        {
+            {"", page(1, "lines.txt")},
+            {"-D", page(1, "color desc:")},
+            coloured("n2.4\r", ":"),
+            coloured("-Dx3\r", message("-D must be followed by n, d, u, k or s")),
+            coloured("\r", ":"),
+            coloured("-Dk\r", message("Missing fg color in -D")),
+            coloured("\r", ":"),
+            coloured("_D", message("Cannot query the -D (--color) option")),
+            coloured("\r", ":"),
+        },
+        {{'n', CellAttrs{.fg = 2, .bg = 1}}, {'s', CellAttrs{.fg = 2, .bg = 1, .reverse = true}}}));
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
 }

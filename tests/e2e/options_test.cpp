@@ -176,8 +176,8 @@ TEST_F(OptionsTest, PromptTemplates) {
         PtyScreen jorp(run_on(c.args));
         ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
         EXPECT_EQ(jorp.row(23), c.prompt);
-        // Standout: PC bright white on bright blue.
-        EXPECT_EQ(jorp.cell(23, 0).attrs, (CellAttrs{.fg = 15, .bg = 12}));
+        // Standout: reverse video.
+        EXPECT_EQ(jorp.cell(23, 0).attrs, (CellAttrs{.reverse = true}));
     }
 }
 
@@ -212,6 +212,33 @@ TEST_F(OptionsTest, QuitAtOnceWhenTheFileFits) {
         for (int r = 0; r < 10; r++)
             EXPECT_EQ(jorp.row(r), "line " + std::to_string(r + 1));
         EXPECT_EQ(jorp.stty(), jorp.stty_at_start());
+    }
+}
+
+// A short file that ends jorp on its first screen leaves the shell's
+// prompt just below the text: the cursor on the fourth row, cleared.
+TEST_F(OptionsTest, AShortScreenEndsWithTheCursorBelowTheText) {
+    std::string three = dir.write("three.txt", numbered_lines(1, 3));
+    struct Case {
+        std::vector<std::string> args;
+        const char* keys;
+    };
+    const Case cases[] = {{{"-F", three}, ""}, {{"-X", three}, "q"}, {{three}, "q"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        PtyScreen jorp(run_on(c.args));
+        if (*c.keys) {
+            ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+            jorp.send(c.keys);
+        }
+        EXPECT_EQ(jorp.wait_exit(), 0) << jorp.dump();
+        while (jorp.pump(0)) {
+        }
+        EXPECT_EQ(jorp.row(2), "line 3");
+        EXPECT_EQ(jorp.row(3), "");
+        // Without -F or -X the screen is jorp's to the bottom row.
+        EXPECT_EQ(jorp.cursor_row(), c.args.size() == 2 ? 3 : 23) << jorp.dump();
+        EXPECT_EQ(jorp.cursor_col(), 0);
     }
 }
 

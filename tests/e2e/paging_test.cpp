@@ -234,15 +234,13 @@ TEST_F(PagingTest, MovesByLinesAndScreensBothWays) {
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
 
-TEST_F(PagingTest, OverstruckTextInTheBoldAndUnderlineColours) {
+TEST_F(PagingTest, OverstruckTextBoldAndUnderlined) {
     PtyScreen jorp(run_on(dir.write("o.txt", "plain b\bbo\bol\bld\bd _\bu_\bn_\bd_\be_\br end\n")));
-    // Bold shows as colour 11 (bright cyan) and underline as colour 9
-    // (bright blue), palette 14 and 12 in ANSI order, both on the
-    // terminal's own background (SGR 49), which may be light.
+    // The terminal's own bold and underline, in its own colours.
     ScreenGrid want;
     want.rows = {"plain bold under end"};
     want.attrs = {"      BBBB UUUUU"};
-    want.legend = {{'B', CellAttrs{14, PTY_DEFAULT}}, {'U', CellAttrs{12, PTY_DEFAULT}}};
+    want.legend = {{'B', CellAttrs{.bold = true}}, {'U', CellAttrs{.underline = true}}};
     ASSERT_TRUE(rows_are(jorp, want, 1));
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);

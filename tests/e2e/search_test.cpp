@@ -15,8 +15,8 @@ namespace {
 
 constexpr int ROWS = 8;
 constexpr int TEXT_ROWS = ROWS - 1;
-const CellAttrs STANDOUT{.fg = 15, .bg = 12};
-const CellAttrs BOLD{.fg = 14};
+const CellAttrs STANDOUT{.reverse = true};
+const CellAttrs BOLD{.bold = true};
 
 PtyRun run_on(std::vector<std::string> args) {
     PtyRun run;
@@ -34,7 +34,8 @@ std::string joined(const std::vector<std::string>& lines) {
 
 // The text rows from the top down, then the prompt: ":", or "(END)" in
 // standout once the end is on the screen (rows past it show "~" in bold),
-// after "& " while a filter is on.
+// after "& " while a filter is on. S is a match over bold text, R one over
+// red text.
 ScreenGrid rows_grid(std::vector<std::string> rows, std::vector<std::string> attrs = {},
                      bool filtered = false) {
     ScreenGrid want;
@@ -49,7 +50,10 @@ ScreenGrid rows_grid(std::vector<std::string> rows, std::vector<std::string> att
     attrs.push_back(end ? std::string(margin.size(), ' ') + "sssss" : "");
     want.rows = std::move(rows);
     want.attrs = std::move(attrs);
-    want.legend = {{'s', STANDOUT}, {'b', BOLD}};
+    want.legend = {{'s', STANDOUT},
+                   {'b', BOLD},
+                   {'S', CellAttrs{.bold = true, .reverse = true}},
+                   {'R', CellAttrs{.fg = 1, .reverse = true}}};
     return want;
 }
 
@@ -143,7 +147,7 @@ TEST_F(SearchTest, EscNGoesOnIntoTheNextFile) {
 }
 
 // Man-page bold: the pattern matches the text as shown, and the whole
-// overstruck cell takes the standout colours.
+// overstruck cell is shown in reverse video, still bold.
 TEST_F(SearchTest, FindsBoldOverstruckTextAndHighlightsItsCells) {
     std::string page = dir.write("page.txt", "first\nsee b\bbo\bol\bld\bd here\nend\n");
     PtyScreen jorp(run_on({page}));
@@ -153,15 +157,38 @@ TEST_F(SearchTest, FindsBoldOverstruckTextAndHighlightsItsCells) {
         return jorp.row(1) == "see bold here";
     })) << jorp.dump();
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
-    EXPECT_TRUE(after(jorp, "/bold\r", rows_grid({"see bold here", "end"}, {"    ssss"})));
-    EXPECT_TRUE(after(jorp, "/ld h\r", rows_grid({"see bold here", "end"}, {"    bbssss"})));
+    EXPECT_TRUE(after(jorp, "/bold\r", rows_grid({"see bold here", "end"}, {"    SSSS"})));
+    EXPECT_TRUE(after(jorp, "/ld h\r", rows_grid({"see bold here", "end"}, {"    bbSSss"})));
+}
+
+// -i and -I ignore case in every script; under -I a pattern's escapes keep
+// their meaning.
+TEST_F(SearchTest, IgnoringCaseInAnyScript) {
+    const std::string upper_greek = "\xce\xa3\xce\x8a\xce\xa3\xce\xa5\xce\xa6\xce\x9f\xce\xa3";
+    const std::string lower_greek = "\xcf\x83\xce\xaf\xcf\x83\xcf\x85\xcf\x86\xce\xbf\xcf\x82";
+    const std::string apples = "\xc3\x84PFEL apfel \xc3\xa4pfel";
+    const std::string greek = upper_greek + " " + lower_greek;
+    std::string file = dir.write("u.txt", "first\n" + apples + "\n" + greek + "\n");
+    PtyScreen jorp(run_on({"-i", file}));
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    EXPECT_TRUE(after(jorp, "/\xc3\xa4pfel\r", rows_grid({apples, greek}, {"sssss       sssss"})));
+    EXPECT_TRUE(after(jorp, "/" + lower_greek + "\r", rows_grid({greek}, {"sssssss sssssss"})));
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+
+    std::string digits = dir.write("d.txt", "12\nab12\n");
+    PtyScreen big_i(run_on({"-I", digits}));
+    ASSERT_TRUE(big_i.wait_idle()) << big_i.dump();
+    EXPECT_TRUE(after(big_i, "/\\D+\r", rows_grid({"ab12"}, {"ss"})));
+    big_i.send("q");
+    EXPECT_EQ(big_i.wait_exit(), 0);
 }
 
 TEST_F(SearchTest, UnderRawControlCharsAMatchSpansAColourSequence) {
     std::string log = dir.write("log.txt", "first\nan \033[31mERR\033[0mOR here\nend\n");
     PtyScreen jorp(run_on({"-R", log}));
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
-    EXPECT_TRUE(after(jorp, "/ERROR\r", rows_grid({"an ERROR here", "end"}, {"   sssss"})));
+    EXPECT_TRUE(after(jorp, "/ERROR\r", rows_grid({"an ERROR here", "end"}, {"   RRRss"})));
 }
 
 TEST_F(SearchTest, TheFilterShowsOnlyMatchingOrOnlyOtherLines) {

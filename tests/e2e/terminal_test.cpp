@@ -68,8 +68,7 @@ TEST_F(TerminalTest, EveryWayOutGivesTheTerminalBack) {
 
 // A row that fills the width is followed by the next row at once (the
 // console's wrap, which a terminal would defer), and a control character
-// and the prompt show in the standout colours (PC 15 on 9: bright white on
-// bright blue).
+// and the prompt show in standout (reverse video).
 TEST_F(TerminalTest, FullRowsAndStandoutColours) {
     std::string wide = std::string(80, 'a');
     std::string path = dir.write("wide.txt", wide + "\nnext\na\001b\n" + wide + "\n");
@@ -78,7 +77,7 @@ TEST_F(TerminalTest, FullRowsAndStandoutColours) {
     ScreenGrid want;
     want.rows = {wide, "next", "a^Ab", wide, prompt};
     want.attrs = {"", "", " ss", "", std::string(prompt.size(), 's')};
-    want.legend = {{'s', CellAttrs{.fg = 15, .bg = 12}}};
+    want.legend = {{'s', CellAttrs{.reverse = true}}};
     want.cursor_row = 4;
     want.cursor_col = static_cast<int>(prompt.size());
     EXPECT_TRUE(screen_is(jorp, want));
@@ -221,6 +220,27 @@ TEST_F(TerminalTest, StandardInputThatIsTheTerminalIsRefused) {
     ASSERT_TRUE(with_file.wait_idle()) << with_file.dump();
     with_file.send("q");
     EXPECT_EQ(with_file.wait_exit(), 0);
+}
+
+// A terminal that cannot move the cursor gets the text copied as it is,
+// after one line on the error stream, and not one escape sequence.
+TEST_F(TerminalTest, ADumbTerminalGetsAPlainCopy) {
+    for (const char* term : {"TERM=dumb", "TERM=", "TERM"}) {
+        SCOPED_TRACE(term);
+        PtyRun run = run_on({file});
+        run.env = {term};
+        run.keep_output = true;
+        PtyScreen jorp(run);
+        EXPECT_EQ(jorp.wait_exit(), 0);
+        while (jorp.pump(0)) {
+        }
+        const std::string& sent = jorp.output();
+        EXPECT_EQ(sent.find('\033'), std::string::npos) << sent;
+        EXPECT_NE(sent.find("line 1\r\nline 2\r\n"), std::string::npos) << sent;
+        EXPECT_NE(sent.find("line 10\r\n"), std::string::npos) << sent;
+        EXPECT_NE(sent.find("The terminal cannot be driven"), std::string::npos) << sent;
+        EXPECT_EQ(jorp.stty(), jorp.stty_at_start());
+    }
 }
 
 TEST_F(TerminalTest, KeysComeFromTheTerminalWhenInputIsAPipe) {

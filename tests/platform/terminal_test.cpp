@@ -61,22 +61,28 @@ TEST(Terminal, NothingSavedNothingChanged) {
 TEST(Terminal, Sequences) {
     char buf[TERM_SEQ_MAX];
     struct Case {
-        int fg, bg;
-        const char* sgr;
+        TermSgr sgr;
+        const char* bytes;
     };
     // PC order in, ANSI order out: PC 1 is blue (ANSI 4), PC 4 red (ANSI 1),
     // PC 6 brown (ANSI 3), 8..15 the bright ones.
     const Case cases[] = {
-        {TERM_DEFAULT_COLOR, TERM_DEFAULT_COLOR, "\033[0;39;49m"},
-        {1, 4, "\033[0;34;41m"},
-        {6, 3, "\033[0;33;46m"},
-        {15, 9, "\033[0;97;104m"},
-        {8, 0, "\033[0;90;40m"},
-        {17, -16, "\033[0;34;40m"},
+        {{}, "\033[0;39;49m"},
+        {{0, 1, 4}, "\033[0;34;41m"},
+        {{0, 6, 3}, "\033[0;33;46m"},
+        {{0, 15, 9}, "\033[0;97;104m"},
+        {{0, 8, 0}, "\033[0;90;40m"},
+        {{0, 17, -16}, "\033[0;34;40m"},
+        {{TERM_BOLD | TERM_UNDERLINE, TERM_DEFAULT_COLOR, 2}, "\033[0;1;4;39;42m"},
+        {{TERM_DIM | TERM_ITALIC | TERM_BLINK | TERM_REVERSE | TERM_INVISIBLE | TERM_STRIKE,
+          TERM_COLOR_256 | 208, TERM_COLOR_256 | 22},
+         "\033[0;2;3;5;7;8;9;38;5;208;48;5;22m"},
+        {{0xff, TERM_COLOR_RGB | 0xffffff, TERM_COLOR_RGB | 0x0ac81e},
+         "\033[0;1;2;3;4;5;7;8;9;38;2;255;255;255;48;2;10;200;30m"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.sgr + 1);
-        EXPECT_EQ(std::string(buf, term_colors(buf, c.fg, c.bg)), c.sgr);
+        SCOPED_TRACE(c.bytes + 1);
+        EXPECT_EQ(std::string(buf, term_sgr(buf, c.sgr)), c.bytes);
     }
     EXPECT_EQ(std::string(buf, term_cursor_to(buf, 23, 0)), "\033[24;1H");
     EXPECT_EQ(std::string(buf, term_cursor_to(buf, 0, 131)), "\033[1;132H");

@@ -28,7 +28,6 @@ Converted convert(const std::string& raw, int flags) {
 const int OV = CONV_OVERSTRIKE;
 const int CR = CONV_STRIP_CR;
 const int ESC = CONV_SKIP_ESC;
-const int FOLD = CONV_FOLD_CASE;
 
 } // namespace
 
@@ -54,7 +53,7 @@ TEST(Convert, LinesAndTheirMaps) {
         {"sequence cut by the line end", false, ESC, "a\x1b[3", "a", {0, 4}},
         {"ESC last", false, ESC, "a\x1b", "a", {0, 2}},
         {"ESC kept without -r 2", false, OV, "a\x1b", "a\x1b", {0, 1, 2}},
-        {"case folded", false, FOLD, "AbC", "abc", {0, 1, 2, 3}},
+        {"case kept", false, OV | CR | ESC, "AbC", "AbC", {0, 1, 2, 3}},
         {"UTF-8 character overstruck", true, OV, "\xc3\xa9\b\xc3\xa9", "\xc3\xa9", {0, -1, 5}},
         {"UTF-8 character erased", true, OV, "\xc3\xa9\bx", "x", {0, 4}},
         {"Latin-1 byte is one character", false, OV, "\xe9\xa9\bx", "\xe9x", {0, 1, 4}},

@@ -1,5 +1,5 @@
 // Patterns: PCRE2's own compile errors, literal text, the line-start flag,
-// inversion, -i 2 lowering the pattern, and the limits that end a
+// inversion, ignoring case in any script, and the limits that end a
 // catastrophic match.
 #include "search/pattern.h"
 
@@ -12,6 +12,7 @@
 #include "support/captured_fd.h"
 #include "support/modules.h"
 #include "terminal/output.h"
+#include "text/charset.h"
 
 namespace {
 
@@ -51,9 +52,9 @@ TEST(Pattern, CompileErrorsReportTheLibrarysMessageAndKeepTheOldPattern) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
         CompiledPattern* p = nullptr;
-        ASSERT_EQ(pattern_build("old", 0, &p), 0);
+        ASSERT_EQ(pattern_build("old", 0, 0, &p), 0);
         CompiledPattern* before = p;
-        EXPECT_EQ(pattern_build(c.pattern, 0, &p), -1);
+        EXPECT_EQ(pattern_build(c.pattern, 0, 0, &p), -1);
         out_flush();
         EXPECT_EQ(out.take(), std::string(c.message) + "\n");
         EXPECT_EQ(p, before);
@@ -68,10 +69,11 @@ TEST(Pattern, FindsTheFirstMatchInOneLine) {
         const char* name;
         const char* pattern;
         int flags;
-        int ignore_case; // -i while building
+        int fold;
         std::string line;
         int not_bol;
         Found want;
+        bool utf8 = false; // the UTF-8 character set
     };
     const int LIT = SEARCH_NO_REGEX;
     const int NOT = SEARCH_NON_MATCHING;
@@ -87,18 +89,42 @@ TEST(Pattern, FindsTheFirstMatchInOneLine) {
         {"inverted: a match is no match", "b", NOT, 0, "abc", 0, {0}},
         {"inverted: no match counts, no place", "z", NOT, 0, "abc", 0, {1}},
         {"case counts", "Foo", 0, 0, "foo", 0, {0}},
-        {"-i 2 lowers the pattern", "Foo", 0, 2, "foo", 0, {1, 0, 3}},
-        {"-i 2 lowers escapes: \\D is \\d", "\\D+", 0, 2, "ab123c", 0, {1, 2, 5}},
+        {"case ignored", "Foo", 0, 1, "xfOO", 0, {1, 1, 4}},
+        {"escapes keep their meaning: \\D is no digit", "\\D+", 0, 1, "ab12", 0, {1, 0, 2}},
+        {"\\W is no word character", "\\W", 0, 1, "aB-", 0, {1, 2, 3}},
+        {"literal text ignoring case", "A.c", LIT, 1, "xa.C", 0, {1, 1, 4}},
+        {"literal text ignoring case is still literal", "a.c", LIT, 1, "abc", 0, {0}},
         {"bytes, not UTF-8", "\\xc3", 0, 0, "\xc3\xa9", 0, {1, 0, 1}},
         {"a NUL inside the line", "b", 0, 0, std::string("a\0b", 3), 0, {1, 2, 3}},
+        // In UTF-8 every script's letters match their other case, by
+        // characters; a broken sequence in the line matches nothing but
+        // leaves the rest.
+        {"German", "\xc3\xa4pfel", 0, 1, "\xc3\x84PFEL apfel", 0, {1, 0, 6}, true},
+        {"Greek with a final sigma",
+         "\xcf\x83\xce\xaf\xcf\x83\xcf\x85\xcf\x86\xce\xbf\xcf\x82",
+         0,
+         1,
+         "\xce\xa3\xce\x8a\xce\xa3\xce\xa5\xce\xa6\xce\x9f\xce\xa3",
+         0,
+         {1, 0, 14},
+         true},
+        {"Cyrillic literal text",
+         "\xd0\xbc\xd0\xb8\xd1\x80",
+         LIT,
+         1,
+         "x \xd0\x9c\xd0\x98\xd0\xa0",
+         0,
+         {1, 2, 8},
+         true},
+        {"broken UTF-8 before", "b.", 0, 1, "\xff B\xc3\xa9", 0, {1, 2, 5}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_modules();
-        opt_ignore_case = c.ignore_case;
+        if (c.utf8) cs_select_named("utf-8", 1);
         CompiledPattern* p = nullptr;
-        ASSERT_EQ(pattern_build(c.pattern, c.flags, &p), 0);
-        EXPECT_EQ(pattern_is_absent(p), (c.flags & LIT) != 0);
+        ASSERT_EQ(pattern_build(c.pattern, c.flags, c.fold, &p), 0);
+        EXPECT_EQ(pattern_is_absent(p), (c.flags & LIT) != 0 && !c.fold);
         Found f = find(p, c.pattern, c.line, c.not_bol, c.flags);
         EXPECT_EQ(f.matched, c.want.matched);
         EXPECT_EQ(f.start, c.want.start);
@@ -107,10 +133,35 @@ TEST(Pattern, FindsTheFirstMatchInOneLine) {
     }
 }
 
+TEST(Pattern, CapitalsInAnyScript) {
+    struct Case {
+        const char* charset;
+        const char* text;
+        int capital;
+    };
+    const Case cases[] = {
+        {"utf-8", "\xc3\xa4pfel", 0},
+        {"utf-8", "\xc3\x84pfel", 1}, // ä, Ä
+        {"utf-8", "\xcf\x83\xcf\x82", 0},
+        {"utf-8", "\xce\xa3", 1}, // σς, Σ
+        {"utf-8", "\xc7\x85", 1},
+        {"utf-8", "a\\D", 1}, // titlecase Dž, D
+        {"utf-8", "\xff", 0},
+        {"latin1", "\xc4", 0},
+        {"latin1", "aZ", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        reset_modules();
+        cs_select_named(c.charset, 1);
+        EXPECT_EQ(pattern_has_capital(c.text), c.capital);
+    }
+}
+
 TEST(Pattern, CatastrophicBacktrackingOnATenMegabyteLineEndsAsNoMatch) {
     reset_modules();
     CompiledPattern* p = nullptr;
-    ASSERT_EQ(pattern_build("(a+)+$", 0, &p), 0);
+    ASSERT_EQ(pattern_build("(a+)+$", 0, 0, &p), 0);
     std::string line(10 << 20, 'a');
     line += 'b';
     EXPECT_EQ(find(p, nullptr, line, 0, 0).matched, 0);
@@ -134,7 +185,7 @@ TEST(Pattern, BlockFormOnlyWhereABlockCannotHideALine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
         CompiledPattern* p = nullptr;
-        ASSERT_EQ(pattern_build(c.pattern, 0, &p), 0);
+        ASSERT_EQ(pattern_build(c.pattern, 0, 0, &p), 0);
         EXPECT_EQ(pattern_block_capable(p), c.capable);
         pattern_discard(&p);
     }

@@ -58,14 +58,14 @@ class SearchScreen : public ::testing::Test {
     std::string output() { return screen_.output(); }
     std::vector<std::string> rows() { return screen_.rows(); }
 
-    // Per cell of row r up to its text's end: '#' in standout (bright
-    // white on bright blue), '.' otherwise.
+    // Per cell of row r up to its text's end: '#' in standout (reverse
+    // video), '.' otherwise.
     std::string marks(int r) {
         output();
         const VtermScreen& term = screen_.terminal();
         std::string out;
         for (int c = 0; c < static_cast<int>(term.row(r).size()); c++)
-            out += term.cell(r, c).attrs.bg == 12 ? '#' : '.';
+            out += term.cell(r, c).attrs.reverse ? '#' : '.';
         return out;
     }
 

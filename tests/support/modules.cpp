@@ -23,6 +23,7 @@
 #include "input/file_names.h"
 #include "input/log_file.h"
 #include "navigation/marks.h"
+#include "navigation/tags.h"
 #include "options/option_handlers.h"
 #include "options/option_parse.h"
 #include "search/search.h"
@@ -66,6 +67,7 @@ void reset_modules() {
     search_state_reset();
     prompt_init();
     marks_clear();
+    tags_reset();
 }
 
 void reset_modules_on_screen(int height, int width) {

@@ -79,7 +79,8 @@ static bool names_utf8(const std::string& lang) {
 }
 
 PtyScreen::PtyScreen(const PtyRun& run)
-    : rows_(run.rows), cols_(run.cols), term_(run.rows, run.cols, names_utf8(run.lang)) {
+    : rows_(run.rows), cols_(run.cols), keep_output_(run.keep_output),
+      term_(run.rows, run.cols, names_utf8(run.lang)) {
     char home_template[] = "/tmp/jorp-home-XXXXXX";
     if (mkdtemp(home_template)) home_ = home_template;
     term_.set_answer([this](const char* bytes, size_t len) {
@@ -106,7 +107,11 @@ PtyScreen::PtyScreen(const PtyRun& run)
         if (const char* value = getenv(name))
             env_strings.push_back(std::string(name) + "=" + value);
     }
-    env_strings.insert(env_strings.end(), run.env.begin(), run.env.end());
+    for (const std::string& entry : run.env) {
+        std::string name = entry.substr(0, entry.find('='));
+        std::erase_if(env_strings, [&](const std::string& e) { return e.starts_with(name + "="); });
+        if (entry.find('=') != std::string::npos) env_strings.push_back(entry);
+    }
     std::vector<char*> argv = c_strings(argv_strings);
     std::vector<char*> envp = c_strings(env_strings);
 
@@ -217,6 +222,7 @@ bool PtyScreen::pump(int timeout_ms) {
     ssize_t n;
     while ((n = read(master_, buf, sizeof buf)) > 0) {
         term_.write(buf, static_cast<size_t>(n));
+        if (keep_output_) output_.append(buf, static_cast<size_t>(n));
         any = true;
     }
     return any;
@@ -254,27 +260,46 @@ static int polled_descriptor(pid_t who, unsigned long long address) {
     return n == static_cast<ssize_t>(sizeof polled) ? polled.fd : -1;
 }
 
-// From /proc/PID/syscall: "number arg0 arg1 ..." while asleep in a call.
-bool PtyScreen::blocked_reading_terminal(pid_t who) const {
+// The descriptor that process who sleeps reading (a read, or an unbounded
+// poll of one descriptor), or -1. From /proc/PID/syscall: "number arg0
+// arg1 ..." while asleep in a call.
+static int read_waited_on(pid_t who) {
     std::string stat = slurp("/proc/" + std::to_string(who) + "/stat");
     size_t paren = stat.rfind(')');
     if (paren == std::string::npos || paren + 2 >= stat.size() || stat[paren + 2] != 'S') {
-        return false;
+        return -1;
     }
     std::istringstream call(slurp("/proc/" + std::to_string(who) + "/syscall"));
     long number = -1;
     std::string a0, a1, a2;
-    if (!(call >> number >> a0 >> a1 >> a2)) return false;
+    if (!(call >> number >> a0 >> a1 >> a2)) return -1;
     unsigned long long arg0 = std::strtoull(a0.c_str(), nullptr, 16);
     unsigned long long arg1 = std::strtoull(a1.c_str(), nullptr, 16);
     unsigned long long arg2 = std::strtoull(a2.c_str(), nullptr, 16);
-    if (number == SYS_read) return arg0 == 0;
+    if (number == SYS_read) return static_cast<int>(arg0);
     bool waits_for_ever = false;
 #ifdef SYS_poll
     if (number == SYS_poll) waits_for_ever = arg1 == 1 && static_cast<int>(arg2) == -1;
 #endif
     if (number == SYS_ppoll) waits_for_ever = arg1 == 1 && arg2 == 0;
-    return waits_for_ever && polled_descriptor(who, arg0) == 0;
+    return waits_for_ever ? polled_descriptor(who, arg0) : -1;
+}
+
+bool PtyScreen::blocked_reading_terminal(pid_t who) const {
+    return read_waited_on(who) == 0;
+}
+
+bool PtyScreen::waits_reading_pipe(int timeout_ms) {
+    return wait_for(
+        [&] {
+            int fd = read_waited_on(pid_);
+            if (fd < 0) return false;
+            char target[64] = {0};
+            std::string link = "/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(fd);
+            return readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+                   std::string(target).starts_with("pipe:");
+        },
+        timeout_ms);
 }
 
 bool PtyScreen::wait_idle(int timeout_ms, pid_t who) {
@@ -362,15 +387,18 @@ std::string PtyScreen::dump() const {
 
 std::string describe(const CellAttrs& a) {
     auto color = [](int c) {
-        return c == PTY_DEFAULT ? std::string("default")
-               : c == PTY_OTHER ? std::string("other")
-                                : std::to_string(c);
+        if (c == PTY_DEFAULT) return std::string("default");
+        if (c < PTY_RGB) return std::to_string(c);
+        return "rgb(" + std::to_string(c >> 16 & 0xff) + "," + std::to_string(c >> 8 & 0xff) + "," +
+               std::to_string(c & 0xff) + ")";
     };
     std::string out = "fg=" + color(a.fg) + " bg=" + color(a.bg);
     if (a.bold) out += " bold";
     if (a.underline) out += " underline";
     if (a.reverse) out += " reverse";
     if (a.blink) out += " blink";
+    if (a.italic) out += " italic";
+    if (a.strike) out += " strike";
     return out;
 }
 
@@ -456,4 +484,14 @@ testing::AssertionResult screen_is(PtyScreen& screen, const ScreenGrid& want, in
         }
         screen.pump(10);
     }
+}
+
+PtyRun pty_run_in(const std::string& cwd, int rows, std::vector<std::string> args,
+                  std::vector<std::string> env) {
+    PtyRun run;
+    run.cwd = cwd;
+    run.rows = rows;
+    run.args = std::move(args);
+    run.env = std::move(env);
+    return run;
 }

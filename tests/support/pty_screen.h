@@ -19,7 +19,9 @@
 
 struct PtyRun {
     std::vector<std::string> args; // after argv[0]
-    std::vector<std::string> env;  // NAME=value, added to a clean environment
+    // NAME=value, added to a clean environment (in place of its own NAME);
+    // NAME alone removes it.
+    std::vector<std::string> env;
     int rows = 24;
     int cols = 80;
     // When false, the terminal reports its size as 0 x 0 (unknown), though
@@ -32,7 +34,13 @@ struct PtyRun {
     std::string stdin_command;
     std::string program = JORP_BINARY;
     std::string cwd; // empty: the test's own
+    // Keep every byte the program writes to the terminal (output()).
+    bool keep_output = false;
 };
+
+// A run of jorp in folder cwd, on a terminal of rows rows.
+PtyRun pty_run_in(const std::string& cwd, int rows, std::vector<std::string> args,
+                  std::vector<std::string> env = {});
 
 class PtyScreen {
   public:
@@ -69,6 +77,9 @@ class PtyScreen {
     // who: another process of the run (see find_process) in place of the
     // program itself.
     bool wait_idle(int timeout_ms = 5000, pid_t who = 0);
+    // Until the program sleeps waiting to read a pipe (a child's output),
+    // having taken everything the pipe held.
+    bool waits_reading_pipe(int timeout_ms = 5000);
     // Until the terminal is (or is not) in canonical, cooked mode.
     bool wait_canonical(bool want, int timeout_ms = 5000);
     // A process started under the program (a shell's child) whose command
@@ -94,6 +105,9 @@ class PtyScreen {
     // Whether the terminal is in canonical (cooked) mode now.
     bool canonical() const;
 
+    // Every byte written to the terminal so far, when the run keeps them.
+    const std::string& output() const { return output_; }
+
     // Every row, one per line, for failure messages.
     std::string dump() const;
 
@@ -109,6 +123,8 @@ class PtyScreen {
     int status_ = -1;
     std::string home_;
     std::string stty_at_start_;
+    bool keep_output_ = false;
+    std::string output_;
     VtermScreen term_;
 };
 

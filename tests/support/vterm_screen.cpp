@@ -30,8 +30,8 @@ int color_of(const VTermColor& c, bool foreground) {
     if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) {
         return PTY_DEFAULT;
     }
-    if (VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx < 16) return c.indexed.idx;
-    return PTY_OTHER;
+    if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
+    return pty_rgb(c.rgb.red, c.rgb.green, c.rgb.blue);
 }
 
 } // namespace
@@ -94,6 +94,8 @@ Cell VtermScreen::cell(int r, int c) const {
     out.attrs.underline = vc.attrs.underline != 0;
     out.attrs.reverse = vc.attrs.reverse;
     out.attrs.blink = vc.attrs.blink;
+    out.attrs.italic = vc.attrs.italic;
+    out.attrs.strike = vc.attrs.strike;
     return out;
 }
 

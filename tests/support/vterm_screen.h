@@ -8,11 +8,14 @@
 #include <functional>
 #include <string>
 
-// A cell colour: the terminal's palette index 0..15 (ANSI order: 1 red,
-// 4 blue, 9..15 the bright ones), the terminal's default colour, or a
-// colour outside the palette.
+// A cell colour: the terminal's palette index 0..255 (ANSI order: 1 red,
+// 4 blue, 9..15 the bright ones, 16..255 the rest of the 256), the
+// terminal's default colour, or a 24-bit colour made by pty_rgb.
 constexpr int PTY_DEFAULT = -1;
-constexpr int PTY_OTHER = -2;
+constexpr int PTY_RGB = 0x1000000;
+constexpr int pty_rgb(int r, int g, int b) {
+    return PTY_RGB | r << 16 | g << 8 | b;
+}
 
 struct CellAttrs {
     int fg = PTY_DEFAULT;
@@ -21,6 +24,8 @@ struct CellAttrs {
     bool underline = false;
     bool reverse = false;
     bool blink = false;
+    bool italic = false;
+    bool strike = false;
     bool operator==(const CellAttrs&) const = default;
 };
 std::string describe(const CellAttrs& a);

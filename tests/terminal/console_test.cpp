@@ -50,20 +50,19 @@ TEST(ConsoleSize, FromTheEnvironmentWhenTheTerminalSaysNothing) {
     }
 }
 
-TEST_F(ConsoleTest, AttributesChooseOnePairByPrecedence) {
+TEST_F(ConsoleTest, AttributesAreTheTerminalsOwnModes) {
     struct Case {
         const char* name;
         CharAttr attr;
         const char* sgr;
     };
-    // PC 11 (light cyan) is ANSI 96; 9 (light blue) 94; 15 (white) 97.
     const Case cases[] = {
-        {"bold", CA_BOLD, "\033[0;96;49m"},
-        {"bold and underline", CA_BOLD | CA_UNDERLINE, "\033[0;96;49m"},
-        {"underline", CA_UNDERLINE, "\033[0;94;49m"},
-        {"blink over bold", CA_BLINK | CA_BOLD, "\033[0;97;49m"},
-        {"match is standout", CA_MATCH, "\033[0;97;104m"},
-        {"binary is standout", CA_BINARY, "\033[0;97;104m"},
+        {"bold", CA_BOLD, "\033[0;1;39;49m"},
+        {"bold and underline", CA_BOLD | CA_UNDERLINE, "\033[0;1;4;39;49m"},
+        {"underline", CA_UNDERLINE, "\033[0;4;39;49m"},
+        {"blink over bold", CA_BLINK | CA_BOLD, "\033[0;1;5;39;49m"},
+        {"match is reverse video", CA_MATCH, "\033[0;7;39;49m"},
+        {"binary is reverse video", CA_BINARY, "\033[0;7;39;49m"},
         {"no attribute keeps the colours", 0, ""},
         {"escape sequence bytes keep the colours", CA_ANSI, ""},
     };
@@ -76,20 +75,34 @@ TEST_F(ConsoleTest, AttributesChooseOnePairByPrecedence) {
     }
 }
 
-TEST_F(ConsoleTest, NormalColoursAreTheTerminalDefault) {
+TEST_F(ConsoleTest, PairsGivenWithDashDAreUsedAsGiven) {
     con_attr_off();
     EXPECT_EQ(screen.take(), "\033[0;39;49m");
-    // The built-in bold pair keeps the terminal's background (light
-    // terminals show no black patches); a pair given with -D is used as
-    // given, its numbers modulo 16.
-    con_attr_on(CA_BOLD);
-    EXPECT_EQ(screen.take(), "\033[0;96;49m");
+    // Numbers modulo 16; of two given pairs the higher attribute's shows,
+    // and an attribute without a pair still adds its mode.
     color_bold = {27, 16};
-    con_attr_on(CA_BOLD);
-    EXPECT_EQ(screen.take(), "\033[0;96;40m");
+    con_attr_on(CA_BOLD | CA_UNDERLINE);
+    EXPECT_EQ(screen.take(), "\033[0;4;96;40m");
     color_standout = {14, 1};
-    con_attr_on(CA_STANDOUT);
+    con_attr_on(CA_STANDOUT | CA_BOLD);
     EXPECT_EQ(screen.take(), "\033[0;93;44m");
+    // -Dn: normal text and the terminal's own modes over it.
+    color_normal = {7, 1};
+    con_attr_on(CA_UNDERLINE);
+    EXPECT_EQ(screen.take(), "\033[0;4;37;44m");
+}
+
+TEST_F(ConsoleTest, AttributesOverTheTextsOwnColours) {
+    TermSgr green = {TERM_ITALIC, 2, TERM_DEFAULT_COLOR};
+    con_set_text_sgr(green);
+    EXPECT_EQ(screen.take(), "\033[0;3;32;49m");
+    con_attr_switch(CA_MATCH);
+    EXPECT_EQ(screen.take(), "\033[0;3;32;49m\033[0;3;7;32;49m");
+    // After the match the text's colours come back.
+    con_attr_switch(0);
+    EXPECT_EQ(screen.take(), "\033[0;3;32;49m");
+    con_set_text_sgr(TermSgr{});
+    EXPECT_EQ(screen.take(), "\033[0;39;49m");
 }
 
 TEST_F(ConsoleTest, SwitchIgnoresEscapeSequenceCells) {
@@ -97,7 +110,7 @@ TEST_F(ConsoleTest, SwitchIgnoresEscapeSequenceCells) {
     con_attr_switch(0);
     EXPECT_EQ(screen.take(), "");
     con_attr_switch(CA_BOLD);
-    EXPECT_EQ(screen.take(), "\033[0;39;49m\033[0;96;49m");
+    EXPECT_EQ(screen.take(), "\033[0;39;49m\033[0;1;39;49m");
     con_attr_switch(CA_BOLD | CA_ANSI);
     EXPECT_EQ(screen.take(), "");
 }
@@ -172,7 +185,9 @@ TEST_F(ConsoleTest, BottomRowFill) {
     con_lower_left();
     screen.take();
     con_attr_on(CA_STANDOUT);
-    EXPECT_EQ(screen.take(), "\033[0;97;104m"); // its background is not the normal one
+    EXPECT_EQ(screen.take(), "\033[0;7;39;49m"); // reverse video would fill the row
+    con_attr_on(CA_BOLD);
+    EXPECT_EQ(screen.take(), "\033[0;1;39;49m\033[K");
     con_attr_off();
     EXPECT_EQ(screen.take(), "\033[0;39;49m\033[K");
     opt_clear_screen = 1;
@@ -190,7 +205,7 @@ TEST_F(ConsoleTest, ClearBottomInNormalColours) {
     con_attr_on(CA_STANDOUT);
     screen.take();
     con_clear_bottom();
-    EXPECT_EQ(screen.take(), "\r\033[0;39;49m\033[K\033[0;97;104m");
+    EXPECT_EQ(screen.take(), "\r\033[0;39;49m\033[K\033[0;7;39;49m");
     opt_old_bot = 1;
     con_attr_off();
     screen.take();
@@ -206,7 +221,7 @@ TEST_F(ConsoleTest, CloseRestoresColoursOnTheBottomRow) {
     con_attr_on(CA_BOLD);
     out_puts("x");
     con_close();
-    EXPECT_EQ(screen.take(), "\033[0;96;49mx\033[0;39;49m\033[24;1H\033[K");
+    EXPECT_EQ(screen.take(), "\033[0;1;39;49mx\033[0;39;49m\033[24;1H\033[K");
     con_give_back();
     EXPECT_EQ(screen.take(), ""); // closed: nothing to give back
 }

@@ -41,9 +41,8 @@ class OutputTest : public testing::Test {
     CapturedFd screen{1};
 };
 
-// SGR forms of the console colour pairs, as the console writes them.
 const std::string NORMAL = "\033[0;39;49m";
-const std::string BOLD_PAIR = "\033[0;96;49m";
+const std::string BOLD = "\033[0;1;39;49m";
 
 TEST_F(OutputTest, ColourInterpreter) {
     opt_raw_control_chars = 2;
@@ -53,16 +52,27 @@ TEST_F(OutputTest, ColourInterpreter) {
         std::string output;
     };
     const Case cases[] = {
-        {"bold wins over a colour", "a\033[1;31mb", "a" + BOLD_PAIR + "b"},
-        {"red on the default background", "\033[31mx", "\033[0;31;49mx"},
+        {"bold red", "a\033[1;31mb", "a\033[0;1;31;49mb"},
+        {"bright colours", "\033[91;104mx", "\033[0;91;104mx"},
         {"background", "\033[42mx", "\033[0;39;42mx"},
-        {"no parameters: normal colours", "\033[mx", NORMAL + "x"},
-        {"reset", "\033[0mx", NORMAL + "x"},
-        {"value above 49 dropped", "\033[99mx", "x"},
+        {"256 colours", "\033[38;5;208;48;5;22mx", "\033[0;38;5;208;48;5;22mx"},
+        {"24-bit", "\033[38;2;10;200;30mx", "\033[0;38;2;10;200;30;49mx"},
+        {"colon forms", "\033[38:5:208;48:2::1:2:3mx", "\033[0;38;5;208;48;2;1;2;3mx"},
+        {"colon form without colour space", "\033[38:2:1:2:3mx", "\033[0;38;2;1;2;3;49mx"},
+        {"every mode", "\033[1;2;3;4;5;7;8;9mx", "\033[0;1;2;3;4;5;7;8;9;39;49mx"},
+        {"curly underline", "\033[4:3mx", "\033[0;4;39;49mx"},
+        {"modes off", "\033[1;3;4m\033[22;23;24mx", "\033[0;1;3;4;39;49m" + NORMAL + "x"},
+        {"unknown numbers ignored", "\033[53;1;99mx", BOLD + "x"},
+        {"empty parameter is a reset", "\033[1;;32mx", "\033[0;32;49mx"},
+        {"underline colour skipped", "\033[58;5;1;4mx", "\033[0;4;39;49mx"},
+        {"256 colour out of range dropped whole", "\033[1;38;5;256mx", "x"},
+        {"256 colour cut short dropped whole", "\033[38;5mx", "x"},
+        {"blank in the parameters dropped whole", "\033[ 1mx", "x"},
         {"other final byte dropped whole", "\033[1xy", "y"},
         {"screen clear dropped", "\033[2Jx", "x"},
-        {"256 colours dropped", "\033[38;5;208mx", "x"},
+        {"cursor move dropped", "\033[5;5Hx", "x"},
         {"charset switch dropped", "\033(0q", "q"},
+        {"title dropped", "\033]0;t\033\\x", "0;tx"},
         {"ESC before a control byte dropped alone", "\033\ra", "\ra"},
         {"text without sequences", "plain", "plain"},
     };
@@ -74,18 +84,12 @@ TEST_F(OutputTest, ColourInterpreter) {
     }
 }
 
-TEST_F(OutputTest, InterpreterKeepsBoldBitAcrossSequences) {
+TEST_F(OutputTest, InterpreterStateCarriesAndResets) {
     opt_raw_control_chars = 2;
-    EXPECT_EQ(shown("\033[1m\033[m\033[32mx"), BOLD_PAIR + NORMAL + BOLD_PAIR + "x");
-    EXPECT_EQ(shown("\033[22m\033[32my"), "\033[0;39;49m\033[0;32;49my");
-}
-
-TEST_F(OutputTest, BrightNormalForegroundKeepsBrightColours) {
-    opt_raw_control_chars = 2;
-    color_normal = {9, 0};
-    // ANSI red is console 4; with a normal foreground of 8..15 it is 12.
-    EXPECT_EQ(shown("\033[31mx"), "\033[0;91;40mx");
-    EXPECT_EQ(shown("\033[8mx"), "\033[0;90;40mx");
+    // A colour keeps the modes before it; ESC [ m and ESC [ 0 m reset all.
+    EXPECT_EQ(shown("\033[1ma\033[32mb"), BOLD + "a\033[0;1;32;49mb");
+    EXPECT_EQ(shown("\033[mc"), NORMAL + "c");
+    EXPECT_EQ(shown("\033[1;7;48;5;3m\033[0md"), "\033[0;1;7;39;48;5;3m" + NORMAL + "d");
 }
 
 TEST_F(OutputTest, CutSequenceCompletedByTheNextFlush) {
@@ -104,7 +108,7 @@ TEST_F(OutputTest, CutSequenceCompletedByTheNextFlush) {
         out_init();
         con_init();
         EXPECT_EQ(shown(c.first), "ab");
-        EXPECT_EQ(shown(c.rest), BOLD_PAIR + "c");
+        EXPECT_EQ(shown(c.rest), BOLD + "c");
     }
 }
 
@@ -209,7 +213,7 @@ const CharAttr ROW_ATTRS[] = {0, CA_BOLD, 0, 0};
 TEST_F(OutputTest, RowCellsInTheirColours) {
     out_line(ROW_BYTES, ROW_ATTRS);
     // The reset that ends the row is the one the terminal already has.
-    EXPECT_EQ(screen.take(), "a" + NORMAL + BOLD_PAIR + "b" + NORMAL + "c\r\n");
+    EXPECT_EQ(screen.take(), "a" + NORMAL + BOLD + "b" + NORMAL + "c\r\n");
 }
 
 TEST_F(OutputTest, RowIsNotWrittenWhileAnInterruptIsPending) {
@@ -246,7 +250,7 @@ TEST_F(OutputTest, ErrorOnTheBottomRowWaitsForAKey) {
     screen_width = 30;
     report_error("%s", {"0123456789abc"});
     std::string out = screen.take();
-    EXPECT_NE(out.find("\033[0;97;104m0123456789abc  (press RETURN)"), std::string::npos) << out;
+    EXPECT_NE(out.find("\033[0;7;39;49m0123456789abc  (press RETURN)"), std::string::npos) << out;
     EXPECT_EQ(repaint_pending, 1); // 13 + 17 columns do not fit in 30
     close(fds[0]);
     close(fds[1]);
