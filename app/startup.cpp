@@ -165,7 +165,7 @@ static void startup_give_back() {
     int below_text = startup_ends_below_text();
     if (display_started && stdout_is_terminal && !below_text) con_clear_bottom();
     con_close(below_text);
-    out_flush();
+    out_send();
     kbd_raw_mode(0);
 }
 
@@ -201,7 +201,7 @@ static void startup_resized() {
 void startup_register_hooks() {
     process_set_exit_hooks(startup_close_work, startup_give_back);
     process_set_error_hook(startup_report_error);
-    os_set_before_wait(out_flush);
+    os_set_before_wait(out_send);
     startup_wire_options();
     out_set_before_message(sc_run_deferred);
     in_set_help_text(help_text, help_text_length);

@@ -74,6 +74,16 @@ static int os_wait_readable(int fd) {
     return 0;
 }
 
+// Data that is there already (a file on disk, a pipe holding bytes) is read
+// without a wait, and what the screen update in progress has drawn is not
+// sent half done for it. The keyboard always counts as a wait: what was
+// drawn is shown before a key is read.
+static bool os_will_wait(int fd) {
+    if (fd == os_counted_fd) return true;
+    struct pollfd p = {fd, POLLIN, 0};
+    return poll(&p, 1, 0) <= 0;
+}
+
 // A signal that ends jorp stops every read; Ctrl-C stops the reads of
 // data until it is handled (a key may still be read from the keyboard, the
 // counted descriptor, to dismiss a message).
@@ -97,13 +107,14 @@ long read_with_interrupt(int fd, void* buffer, size_t length) {
             return READ_INTERRUPTED;
         }
         sig_atomic_t breaks = read_break_count;
-        if (os_before_wait) os_before_wait();
+        bool wait = os_will_wait(fd);
+        if (wait && os_before_wait) os_before_wait();
         read_in_progress = 1;
         if (read_break_count != breaks || os_read_stopped(fd)) {
             read_in_progress = 0;
             return READ_INTERRUPTED;
         }
-        int waited = os_wait_readable(fd);
+        int waited = wait ? os_wait_readable(fd) : 0;
         read_in_progress = 0;
         if (waited != 0) return -1;
         long n = read(fd, buffer, length);

@@ -133,6 +133,9 @@ static void ln_progress(LineNo ticks) {
     ln_progress_count += static_cast<int>(ticks > LN_PROGRESS_STEP ? LN_PROGRESS_STEP : ticks);
     if (ln_progress_count <= LN_PROGRESS_STEP) return;
     ln_progress_count = 0;
+    // A count this long: what was drawn before it is shown now, not when it
+    // ends.
+    out_send();
     if (time_now() > ln_count_start + 1) {
         report_notice("Calculating line numbers");
         ln_progress_count = -1;
@@ -141,7 +144,7 @@ static void ln_progress(LineNo ticks) {
 
 // Newlines among n bytes: sixteen bytes per step, counted in byte lanes
 // that are emptied before they can overflow.
-static LineNo ln_count_newlines(const unsigned char* bytes, size_t n) {
+LineNo ln_count_newlines(const unsigned char* bytes, size_t n) {
     typedef unsigned char Lanes __attribute__((vector_size(16)));
     Lanes newline;
     for (int k = 0; k < 16; k++)

@@ -3,6 +3,7 @@
 // nearest known (line, position) point, which a small cache keeps spread
 // over the file.
 
+#include <cstddef>
 #include <vector>
 
 #include "base/types.h"
@@ -30,6 +31,9 @@ LineNo ln_find(FilePos pos);
 FilePos ln_find_pos(LineNo line);
 // The line number of a screen row (a position-table selector or index).
 LineNo ln_of_row(int row);
+// Newlines among n bytes, sixteen at a time: the count behind every line
+// number, and behind the lines a search skips.
+LineNo ln_count_newlines(const unsigned char* bytes, size_t n);
 // After an interrupt: line numbers off for the rest of the run, with a
 // message; a -N screen is repainted without its number column.
 void ln_turn_off();

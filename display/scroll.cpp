@@ -138,7 +138,7 @@ void sc_forw(int n, FilePos pos, int force, int only_last, int nblank) {
         jp_repaint();
     sc_first_screen = 0;
     // The screen is complete before the count that follows, which may take
-    // a while on a large input. A Ctrl-C that already stopped the move (in
+    // a while on a large input (a long count sends it). A Ctrl-C that already stopped the move (in
     // follow mode) is not taken as breaking off the count.
     out_flush();
     sc_count_bottom();

@@ -3,8 +3,10 @@
 // offset) with block = position / 8192. Each input keeps its blocks in a
 // recency list and finds them through an index by block number, so finding
 // one costs the same however many a big pipe keeps; pipes move backward
-// only within what is still buffered. Also here: the log writer (a copy of piped input) and the
-// pass-through copy. Choosing and opening inputs is open_file's work.
+// only within what is still buffered, in memory or, past the memory budget,
+// in the spill file (input/spill.cpp). Also here: the log writer (a copy
+// of piped input) and the pass-through copy. Choosing and opening inputs is
+// open_file's work.
 #include "input/buffer.h"
 
 #include <fcntl.h>
@@ -25,6 +27,7 @@
 #include "input/file_list.h"
 #include "input/file_names.h"
 #include "input/log_file.h"
+#include "input/spill.h"
 #include "platform/fd_io.h"
 #include "settings/option_table.h"
 #include "terminal/console.h"
@@ -72,6 +75,7 @@ struct InputState {
     // so a file read at its two ends needs two.
     InIndexPage** pages;
     int64_t page_count;
+    InSpill* spill; // null until a block of a pipe is spilled
     FileEntry* entry;
     int fd;
     int flags;
@@ -89,6 +93,9 @@ long opened_ino = 0;
 static InputState* cur_input = nullptr;
 static int ungot_byte = -1;
 static int max_blocks = -1;
+// Blocks a pipe keeps in memory before the oldest go to its spill file; 0
+// for no spill. Wiring, set once by start-up; in_init leaves it.
+static int64_t in_spill_blocks = 0;
 static int log_finish_tried = 0;
 static long in_reads = 0;
 // Wiring, set once by start-up; in_init leaves it.
@@ -126,8 +133,15 @@ long in_index_pages() {
     return std::count_if(cur_input->pages, cur_input->pages + cur_input->page_count,
                          [](const InIndexPage* p) { return p != nullptr; });
 }
+long in_blocks_in_memory() {
+    return cur_input ? cur_input->block_count : 0;
+}
 long in_read_count() {
     return in_reads;
+}
+
+void in_set_spill_budget(int64_t bytes) {
+    in_spill_blocks = bytes > 0 ? std::max<int64_t>(bytes / IN_BLOCK_SIZE, 1) : 0;
 }
 
 void in_set_help_text(const char* text, FilePos length) {
@@ -220,6 +234,7 @@ static void in_free_blocks(InputState* s) {
     }
     in_empty_lists(s);
     s->block_count = 0;
+    spill_close(&s->spill);
 }
 
 // The blocks stay allocated but hold nothing: each is read afresh.
@@ -277,10 +292,23 @@ static void in_report_no_memory() {
     report_error("Cannot allocate memory");
 }
 
+static bool in_spills(const InputState* s) {
+    return !in_repositionable(s) && opt_auto_buffers && in_spill_blocks > 0 &&
+           !spill_failed(s->spill);
+}
+
+// Past its budget, a pipe's least recently used block goes to the spill
+// file, and is then free to be reused. When the spill fails, memory grows
+// as it would without one.
+static bool in_spill_tail(InputState* s, InputBlock* tail) {
+    if (tail == nullptr || !in_spills(s) || s->block_count < in_spill_blocks) return false;
+    return spill_put(&s->spill, tail->block, tail->data, tail->filled) == 0;
+}
+
 static InputBlock* in_take_block(InputState* s, int64_t block) {
     InputBlock* tail = in_lru_tail(s);
     InputBlock* b = tail;
-    if ((tail == nullptr || tail->block != -1) && in_may_allocate(s)) {
+    if ((tail == nullptr || tail->block != -1) && in_may_allocate(s) && !in_spill_tail(s, tail)) {
         b = in_new_block(s);
         if (b == nullptr) {
             opt_auto_buffers = 0;
@@ -297,6 +325,16 @@ static InputBlock* in_take_block(InputState* s, int64_t block) {
     b->block = block;
     page->blocks[block % IN_INDEX_PAGE] = b;
     page->kept++;
+    return b;
+}
+
+// The block in memory, or brought back from the spill file; null when
+// neither holds it.
+static InputBlock* in_held(InputState* s, int64_t block) {
+    InputBlock* b = in_find(s, block);
+    if (b != nullptr || spill_held(s->spill, block) == 0) return b;
+    b = in_take_block(s, block);
+    if (b != nullptr) b->filled = spill_get(s->spill, block, b->data);
     return b;
 }
 
@@ -461,7 +499,7 @@ int in_get() {
         if (first->block == s->cur_block && s->cur_offset < first->filled)
             return first->data[s->cur_offset];
     }
-    InputBlock* b = in_find(s, s->cur_block);
+    InputBlock* b = in_held(s, s->cur_block);
     if (b != nullptr && s->cur_offset < b->filled) {
         in_to_front(s, b);
         return b->data[s->cur_offset];
@@ -525,7 +563,7 @@ int in_back_get() {
         s->cur_offset--;
     } else {
         if (s->cur_block <= 0) return END_OF_INPUT;
-        if (!in_repositionable(s) && in_find(s, s->cur_block - 1) == nullptr) return END_OF_INPUT;
+        if (!in_repositionable(s) && in_held(s, s->cur_block - 1) == nullptr) return END_OF_INPUT;
         s->cur_block--;
         s->cur_offset = IN_BLOCK_SIZE - 1;
     }
@@ -543,7 +581,7 @@ static int in_spread(InputState* s, const unsigned char* bytes, long count) {
     while (count > 0) {
         int64_t block = s->fd_pos / IN_BLOCK_SIZE;
         int offset = static_cast<int>(s->fd_pos % IN_BLOCK_SIZE);
-        InputBlock* b = in_find(s, block);
+        InputBlock* b = in_held(s, block);
         if (b == nullptr) b = in_take_block(s, block);
         if (b == nullptr) return 1;
         long n = std::min<long>(count, IN_BLOCK_SIZE - offset);
@@ -596,7 +634,7 @@ int in_seek(FilePos pos) {
     if (s == nullptr || pos < 0) return 1;
     FilePos length = in_length();
     if (length != NO_POS && pos > length) return 1;
-    if (!in_repositionable(s) && pos != s->fd_pos && in_find(s, pos / IN_BLOCK_SIZE) == nullptr) {
+    if (!in_repositionable(s) && pos != s->fd_pos && in_held(s, pos / IN_BLOCK_SIZE) == nullptr) {
         if (pos < s->fd_pos) return 1;
         FilePos start = in_pos_of(s);
         if (in_read_ahead(s, pos) != 0) {
@@ -771,7 +809,7 @@ void log_sync() {
     bool warned = false;
     int64_t blocks = (s->fd_pos + IN_BLOCK_SIZE - 1) / IN_BLOCK_SIZE;
     for (int64_t block = 0; block < blocks; block++) {
-        InputBlock* b = in_find(s, block);
+        InputBlock* b = in_held(s, block);
         if (b != nullptr) in_log_write(b->data, static_cast<size_t>(b->filled));
         // Every block but the last was read whole; a shorter one lost bytes.
         bool whole = b != nullptr && (b->filled == IN_BLOCK_SIZE || block == blocks - 1);
@@ -804,7 +842,7 @@ static int in_write_all(int fd, const unsigned char* bytes, size_t count) {
 // What the cache already holds from the current position on, run by run.
 static int in_copy_buffered(InputState* s, int out) {
     for (;;) {
-        InputBlock* b = in_find(s, s->cur_block);
+        InputBlock* b = in_held(s, s->cur_block);
         if (b == nullptr || s->cur_offset >= b->filled) return 0;
         if (in_write_all(out, b->data + s->cur_offset,
                          static_cast<size_t>(b->filled - s->cur_offset)) != 0)

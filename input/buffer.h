@@ -4,6 +4,7 @@
 // input file.
 
 #include <cstddef>
+#include <cstdint>
 
 #include <string>
 
@@ -56,6 +57,9 @@ FilePos in_tell();
 FilePos in_length();
 int in_flags();
 void in_set_max_blocks(int kilobytes);
+// The memory a pipe's blocks may take before the least recently used go to
+// a temporary file (see input/spill.h); 0 keeps them all in memory.
+void in_set_spill_budget(int64_t bytes);
 void log_sync();
 void log_end();
 FilePos file_size(int fd);
@@ -85,6 +89,8 @@ long in_lookup_steps();
 // Pages of the current input's index that exist now: the memory of the
 // index, which follows the blocks kept, not the input's size.
 long in_index_pages();
+// Blocks the current input holds in memory.
+long in_blocks_in_memory();
 // Reads of the inputs' descriptors into the cache since in_init: the
 // measure of how often the cache went to the input.
 long in_read_count();

@@ -17,6 +17,7 @@
 #include "input/file_names.h"
 #include "settings/option_table.h"
 #include "terminal/keyboard.h"
+#include "terminal/output.h"
 
 std::string preproc_command(const char* format, const char* const* args, int count) {
     std::string command;
@@ -46,6 +47,8 @@ static FILE* preproc_start(const std::string& command, bool reads_stdin) {
         saved = fcntl(0, F_DUPFD_CLOEXEC, 3);
         dup2(source, 0);
     }
+    // What the child writes to the terminal comes after jorp's screen.
+    out_send();
     FILE* pipe = popen(command.c_str(), "re");
     if (saved >= 0) {
         dup2(saved, 0);

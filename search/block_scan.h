@@ -13,9 +13,9 @@ enum BlockStep {
                    // is tested alone for the rest of the scan
 };
 
-// Whether a forward scan with these search flags and line limit can skip
-// by blocks: a seekable input (a pipe must not be waited on for lines not
-// needed yet) and a pattern that allows it.
+// Whether a scan with these search flags and line limit can skip by
+// blocks: a pattern that allows it, and forward a seekable input (a pipe
+// must not be waited on for lines not needed yet).
 int block_scan_usable(int flags, int line_limit);
 // Forgets the block held: the input or the pattern may have changed.
 void block_scan_begin();
@@ -23,3 +23,7 @@ void block_scan_begin();
 // end) and certainly do not match under the conversion flags conv; *pos
 // moves past them and *lines counts them.
 BlockStep block_scan_skip(FilePos* pos, FilePos end, int conv, LineNo* lines);
+// Backward from the line that ends at *pos: skips the lines that end after
+// end (NO_POS: no end) and certainly do not match; *pos moves back to the
+// start of the last one skipped and *lines counts them.
+BlockStep block_scan_skip_back(FilePos* pos, FilePos end, int conv, LineNo* lines);

@@ -1,7 +1,7 @@
 // The line scan behind searches and highlights: raw lines are read with the
 // row reader's raw readers (display/line_reader.cpp), converted
-// (search/convert.cpp) and matched one at a time; forward searches first
-// let search/block_scan.cpp skip whole blocks of lines that cannot match.
+// (search/convert.cpp) and matched one at a time; searches first let
+// search/block_scan.cpp skip whole blocks of lines that cannot match.
 // Positions are line starts in the current input; line numbers are counted
 // along when they are in use, and left behind as hints for later lookups.
 #include "search/scan.h"
@@ -146,8 +146,10 @@ int search_scan_lines(FilePos start, FilePos end, int flags, int count, int line
         if (scan_at_end(&st)) break;
         if (blocks) {
             LineNo skipped = 0;
-            BlockStep step = block_scan_skip(&st.pos, end, st.conv, &skipped);
-            if (st.line > 0) st.line += skipped;
+            bool forward = flags & SEARCH_FORWARD;
+            BlockStep step =
+                (forward ? block_scan_skip : block_scan_skip_back)(&st.pos, end, st.conv, &skipped);
+            if (st.line > 0) st.line += forward ? skipped : -skipped;
             scan_hint(&st);
             if (step == BLOCK_OFF) blocks = 0;
             if (step == BLOCK_SKIPPED || scan_at_end(&st)) continue;

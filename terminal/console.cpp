@@ -1,7 +1,8 @@
 // The console: the terminal on standard output as the PC text console the
 // rest of jorp expects. Rows and columns here are 0-based screen cells.
 // Every operation flushes the output buffer (terminal/output.cpp) first, so
-// text and cursor moves reach the terminal in program order. The column is
+// text and cursor moves reach the terminal in program order; both collect
+// in the console's own buffer, which goes out in one write. The column is
 // tracked through every byte written, which lets the console wrap at once
 // when a write fills the last column (terminals defer that wrap).
 #include "terminal/console.h"
@@ -20,6 +21,7 @@
 #include "platform/terminal.h"
 #include "settings/option_table.h"
 #include "terminal/output.h"
+#include "terminal/repaint.h"
 #include "text/charset.h"
 
 constexpr int CON_MIN_ROWS = 2;
@@ -27,6 +29,10 @@ constexpr int CON_MIN_COLS = 1;
 // No terminal reports more (its size is an unsigned short).
 constexpr int CON_MAX_SIZE = 0xffff;
 constexpr long CON_FLASH_NS = 100L * 1000 * 1000;
+// Holds a whole screen of text with its sequences, so that a screen update
+// is one write: each write wakes the terminal, and one per row made a page
+// forward cost dozens of them.
+constexpr size_t CON_OUT_SIZE = 64 * 1024;
 
 enum ConEscape { CON_TEXT, CON_ESC, CON_CSI, CON_STRING };
 
@@ -57,6 +63,14 @@ static ConEscape con_escape;
 // the line break is written only before what comes next, so that a mark of
 // no width after the last column joins the character it belongs to.
 static bool con_wrap_owed;
+// Bytes for the terminal, sent by con_send.
+static char con_out[CON_OUT_SIZE];
+static size_t con_out_fill;
+// The SGR sequence that set the terminal's attributes, when nothing since
+// can have changed them; empty when unknown. An SGR sets each attribute it
+// names to a fixed value, so the same sequence again changes nothing: the
+// colour reset that ends each row then costs nothing on the next.
+static std::string con_last_sgr;
 
 void con_init() {
     screen_height = 24;
@@ -71,6 +85,8 @@ void con_init() {
     con_u8_have = con_u8_need = 0;
     con_escape = CON_TEXT;
     con_wrap_owed = false;
+    con_out_fill = 0;
+    con_last_sgr.clear();
 }
 
 // A positive decimal number, saturated; 0 for anything else.
@@ -102,8 +118,29 @@ void con_setup() {
     con_size();
 }
 
+// A short write leaves the screen to be painted again.
+static void con_write_now(const char* bytes, size_t count) {
+    if (term_write_all(1, bytes, count) < static_cast<long>(count)) repaint_request(1);
+}
+
+void con_send() {
+    if (con_out_fill == 0) return;
+    size_t count = con_out_fill;
+    con_out_fill = 0;
+    con_write_now(con_out, count);
+}
+
 static void con_raw_write(const char* bytes, size_t count) {
-    if (stdout_is_terminal) term_write_all(1, bytes, count);
+    if (!stdout_is_terminal) return;
+    if (con_out_fill + count > CON_OUT_SIZE) con_send();
+    if (count > CON_OUT_SIZE) return con_write_now(bytes, count);
+    std::memcpy(con_out + con_out_fill, bytes, count);
+    con_out_fill += count;
+}
+
+static bool con_is_sgr(const char* bytes, size_t count) {
+    return count >= 3 && bytes[0] == '\033' && bytes[1] == '[' && bytes[count - 1] == 'm' &&
+           std::memchr(bytes + 1, '\033', count - 1) == nullptr;
 }
 
 static void con_u8_release(std::string* out);
@@ -117,12 +154,17 @@ static void con_pay_wrap(std::string* out) {
 // One of the console's own sequences, after any text still held and the
 // line break owed.
 static void con_emit(const char* bytes, size_t count) {
-    if (con_u8_have == 0 && !con_wrap_owed) return con_raw_write(bytes, count);
-    std::string held;
-    con_u8_release(&held);
-    con_pay_wrap(&held);
-    held.append(bytes, count);
-    con_raw_write(held.data(), held.size());
+    if (con_u8_have != 0 || con_wrap_owed) {
+        std::string held;
+        con_u8_release(&held);
+        con_pay_wrap(&held);
+        con_raw_write(held.data(), held.size());
+    }
+    if (con_is_sgr(bytes, count)) {
+        if (con_last_sgr.compare(0, std::string::npos, bytes, count) == 0) return;
+        con_last_sgr.assign(bytes, count);
+    }
+    con_raw_write(bytes, count);
 }
 static void con_emit(const char* text) {
     con_emit(text, std::strlen(text));
@@ -152,6 +194,7 @@ static void con_bottom_row_fill() {
 }
 
 void con_open() {
+    con_last_sgr.clear();
     con_text = TermSgr{};
     con_use(con_sgr_of(color_normal));
     con_bottom_row_fill();
@@ -161,7 +204,9 @@ void con_open() {
 
 // Beyond the PC console's close: the cursor ends at the start of a
 // cleared row, the bottom one or the cursor's own, where a shell expects to
-// go on.
+// go on. The terminal is then another program's (a shell command's), so it
+// is sent everything, and its colours are not known when jorp takes it
+// back.
 void con_close(int on_cursor_row) {
     if (!con_is_open) return;
     out_flush();
@@ -174,6 +219,8 @@ void con_close(int on_cursor_row) {
         con_cursor_to(screen_height - 1, 0);
     }
     con_emit(TERM_CLEAR_EOL);
+    con_send();
+    con_last_sgr.clear();
     con_is_open = 0;
 }
 
@@ -384,7 +431,9 @@ static void con_track_control(unsigned char c, std::string* out) {
         con_col = (con_col / 8 + 1) * 8;
         if (con_col > screen_width - 1) con_col = screen_width - 1;
     } else if (c == 0x1b) {
+        // The input's own sequence (-r) may set any attribute.
         con_escape = CON_ESC;
+        con_last_sgr.clear();
     }
 }
 
@@ -416,14 +465,12 @@ static void con_track(unsigned char c, std::string* out) {
     con_put_char(&c, 1, 1, out);
 }
 
-long con_write(const char* bytes, size_t count) {
+void con_write(const char* bytes, size_t count) {
     std::string out;
     out.reserve(count + 16);
     for (size_t i = 0; i < count; i++)
         con_track(static_cast<unsigned char>(bytes[i]), &out);
-    if (!stdout_is_terminal) return static_cast<long>(count);
-    long written = term_write_all(1, out.data(), out.size());
-    return written == static_cast<long>(out.size()) ? static_cast<long>(count) : -1;
+    con_raw_write(out.data(), out.size());
 }
 
 void con_ring() {
@@ -434,7 +481,8 @@ void con_bell() {
     if (opt_quiet == 2) {
         con_flash();
     } else {
-        con_ring();
+        out_flush();
+        con_emit("\a");
     }
 }
 
@@ -449,6 +497,7 @@ void con_edge_bell() {
 void con_flash() {
     out_flush();
     con_emit(TERM_REVERSE_ON);
+    con_send();
     struct timespec wait = {0, CON_FLASH_NS};
     while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
     }
@@ -462,5 +511,6 @@ void con_give_back() {
 void con_resume() {
     con_row = con_col = 0;
     con_wrap_owed = false;
+    con_last_sgr.clear();
     con_use(con_current);
 }

@@ -68,17 +68,21 @@ void con_set_text_sgr(const TermSgr& sgr);
 CharAttr con_attr_in_effect();
 
 // Writes bytes at the cursor in the current colours. A write that fills the
-// last column moves to the next row at once, as the PC console did. The
-// number of bytes written (fewer on a failed write).
-long con_write(const char* bytes, size_t count);
+// last column moves to the next row at once, as the PC console did.
+void con_write(const char* bytes, size_t count);
+// What the console holds for the terminal goes out, in one write; a failed
+// write leaves the screen to be painted again. Everything the console is
+// given waits for this (or for its buffer to fill).
+void con_send();
 
 void con_bell();
 void con_edge_bell();
 void con_flash();
 
 // For the signal handlers (async-signal-safe): the bell byte, written at
-// once; the terminal given back (colours reset, cursor at the start of the
-// cleared bottom row) when the screen is taken.
+// once, past what the console holds; the terminal given back (colours
+// reset, cursor at the start of the cleared bottom row) when the screen is
+// taken.
 void con_ring();
 void con_give_back();
 // After a stop and continue: the screen's colours are set again and the

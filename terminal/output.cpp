@@ -1,9 +1,10 @@
 // The output buffer and messages. Every byte bound for the screen or, before
 // the display starts, for the error stream passes through out_putc; nothing
-// is written until out_flush. With -R the flush also interprets the input's
-// SGR sequences into the text's drawing state, which the console writes as
-// a sequence of its own; every other escape sequence is dropped, so only
-// jorp's own sequences reach the terminal.
+// reaches the console until out_flush, and the terminal until out_send.
+// With -R the flush also interprets the input's SGR sequences into the
+// text's drawing state, which the console writes as a sequence of its own;
+// every other escape sequence is dropped, so only jorp's own sequences
+// reach the terminal.
 #include "terminal/output.h"
 
 #include <unistd.h>
@@ -48,12 +49,8 @@ static bool out_on_screen() {
     return display_started && stdout_is_terminal;
 }
 
-// Text written to the console; a short write leaves the screen to be
-// painted again.
 static void out_console(int from, int to) {
-    if (to <= from) return;
-    long n = con_write(out_buffer + from, static_cast<size_t>(to - from));
-    if (n < to - from) repaint_request(1);
+    if (to > from) con_write(out_buffer + from, static_cast<size_t>(to - from));
 }
 
 // Keeps out_buffer[from..out_fill) for the next flush: the sequence there
@@ -128,6 +125,11 @@ void out_flush() {
     if (opt_raw_control_chars == 2) return out_interpret();
     out_console(0, out_fill);
     out_fill = 0;
+}
+
+void out_send() {
+    out_flush();
+    con_send();
 }
 
 void out_putc(int byte) {
@@ -299,7 +301,7 @@ void report_notice(const char* format, MsgArgs args) {
     out_printf(format, args);
     out_puts("... (interrupt to abort)");
     con_attr_off();
-    out_flush();
+    out_send();
     notice_pending = true;
 }
 

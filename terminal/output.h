@@ -34,7 +34,13 @@ int out_puts_outside(const char* text);
 // The same printable form, as text (for text that is measured or cut
 // before it is written, as a prompt is).
 std::string out_outside_form(const char* text);
+// The buffered text to the console, which keeps it, with its own
+// sequences, for the terminal: order is kept without a system call.
 void out_flush();
+// Everything held goes to the terminal in one write: before each wait for a
+// key or for data, before a child process, and where the screen must show
+// now what was drawn (a notice before a long operation).
+void out_send();
 // Decimal digits of number, "-" first when negative, NUL-terminated.
 void out_decimal(int64_t number, char* text);
 // Writes format with its "%s" (outside text), "%d" and "%n" arguments;

@@ -142,7 +142,7 @@ TEST_F(OpenFileTest, ABinaryFileIsOpenedOnlyWhenTheUserSaysSoAndAskedOnce) {
     ASSERT_EQ(open_by_name(b.c_str()), 0) << "answered y";
     ASSERT_EQ(open_entry(filelist_next(nullptr)), 0);
     ASSERT_EQ(open_by_name(b.c_str()), 0) << "second visit";
-    out_flush();
+    out_send();
     std::string screen = testing::internal::GetCapturedStdout();
     std::string question = "\"" + path("b") + "\" may be a binary file.  See it anyway? ";
     size_t first = screen.find(question);

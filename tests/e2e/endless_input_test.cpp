@@ -141,8 +141,10 @@ TEST(EndlessInputTest, CtrlCDuringTheReadToTheEndGivesTheKeyboardBack) {
         jorp.send(key);
         ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     }
-    // The three keys, at most, are all that was read meanwhile.
-    EXPECT_LE(process_read_bytes(jorp.pid()), read + 3) << "read on without a command";
+    // The three keys, at most, are all that was read meanwhile, and the
+    // first block, which g brings back from the file where the start of so
+    // big a pipe went.
+    EXPECT_LE(process_read_bytes(jorp.pid()), read + 3 + 8192) << "read on without a command";
     EXPECT_TRUE(screen_is(jorp, shown));
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);

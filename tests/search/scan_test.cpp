@@ -16,8 +16,29 @@
 
 namespace {
 
+// An input, a pattern with its search flags and options, and (forward)
+// the numbers of the lines that match; none given: every line of a
+// 20000-line input.
+struct ScanCase {
+    const char* name;
+    std::string text;
+    const char* pattern;
+    int flags;
+    int ignore_case;
+    int raw_control; // -r
+    std::vector<int> lines;
+};
+
 class Scan : public SearchScreen {
   protected:
+    void load(const ScanCase& c) {
+        close_current();
+        add_file(c.text);
+        opt_ignore_case = c.ignore_case;
+        opt_raw_control_chars = c.raw_control;
+        ASSERT_EQ(search_pattern_install(&search_pattern, c.pattern, c.flags), 0);
+    }
+
     // The 1-based numbers of the lines that match, forward from the start.
     std::vector<int> matching_lines(const std::string& text, int flags) {
         std::vector<FilePos> starts{0};
@@ -47,17 +68,8 @@ std::string filler(int lines) {
 } // namespace
 
 TEST_F(Scan, MatchingLinesWhateverTheWayTheyAreFound) {
-    struct Case {
-        const char* name;
-        std::string text;
-        const char* pattern;
-        int flags;
-        int ignore_case;
-        int raw_control; // -r
-        std::vector<int> lines;
-    };
     const std::string big = filler(20000); // several blocks
-    const Case cases[] = {
+    const ScanCase cases[] = {
         {"a candidate across lines is no match", "a\nb\na b\n", "a\\s+b", 0, 0, 0, {3}},
         {"^ at each line start", "xb\nb\ncb\n", "^b", 0, 0, 0, {2}},
         {"$ at each line end", "ab\na\n", "a$", 0, 0, 0, {2}},
@@ -80,13 +92,9 @@ TEST_F(Scan, MatchingLinesWhateverTheWayTheyAreFound) {
          {20001, 40002}},
         {"every line of a big file", big, "served$", 0, 0, 0, {}},
     };
-    for (const Case& c : cases) {
+    for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.name);
-        close_current();
-        add_file(c.text);
-        opt_ignore_case = c.ignore_case;
-        opt_raw_control_chars = c.raw_control;
-        ASSERT_EQ(search_pattern_install(&search_pattern, c.pattern, c.flags), 0);
+        load(c);
         std::vector<int> lines = matching_lines(c.text, c.flags);
         if (c.lines.empty()) {
             EXPECT_EQ(lines.size(), 20000u);
@@ -128,6 +136,80 @@ TEST_F(Scan, LeavesLineNumberHintsAlongTheWay) {
             size_t at = static_cast<size_t>(p.pos);
             EXPECT_TRUE(at == 0 || text[at - 1] == '\n') << "a hint names a line start";
             EXPECT_EQ(std::count(text.begin(), text.begin() + p.pos, '\n') + 1, p.line);
+        }
+    }
+}
+
+// Backward, lines skipped by blocks against lines read one by one (a line
+// limit turns the blocks off) on inputs made to trip the block path: lines
+// needing conversion, a final line without a newline, lines longer than a
+// first chunk, lines across many chunks. Both must find, line for line,
+// what the forward scan finds, in the reverse order; the line-number hints
+// left on the way must be right.
+TEST_F(Scan, BackwardByBlocksFindsWhatTheLineByLineScanFinds) {
+    const std::string big = filler(20000);
+    const std::string long_line = std::string(40000, 'x') + "needle" + std::string(30000, 'y');
+    const ScanCase cases[] = {
+        {"overstrike, CR, tab and escape lines",
+         big + "n\bne\bee\bedle\r\nneedle\tx\n" + big,
+         "needle",
+         0,
+         0,
+         0,
+         {}},
+        {"colour sequence under -r 2", "a\x1b[1mb\nab\n" + big + "a\x1b[1mb\n", "ab", 0, 0, 2, {}},
+        {"invalid UTF-8 and wide and combining characters",
+         big + "caf\xc3\xa9\n\xff\xfe needle\n\xe4\xb8\xad needle e\xcc\x81\n" + big,
+         "needle",
+         0,
+         0,
+         0,
+         {}},
+        {"case ignored", big + "NEEDLE\n" + big + "needle\n", "needle", 0, 1, 0, {}},
+        {"a candidate across lines", "a\nb\n" + big + "a b\na\nb\n", "a\\s+b", 0, 0, 0, {}},
+        {"^ and $ at line edges", big + "xb\nb\ncb\n" + big + "b\n", "^b$", 0, 0, 0, {}},
+        {"literal text", big + "a.c\nabc\n" + big + "a.c", "a.c", SEARCH_NO_REGEX, 0, 0, {}},
+        {"no final newline", big + "needle\n" + big + "needle", "needle", 0, 0, 0, {}},
+        {"no final newline, no match in it",
+         big + "needle\n" + big + "tail",
+         "needle",
+         0,
+         0,
+         0,
+         {}},
+        {"lines longer than a chunk",
+         long_line + "\n" + big + long_line + "\n" + long_line,
+         "needle",
+         0,
+         0,
+         0,
+         {}},
+        {"every line matches", filler(3000), "served$", 0, 0, 0, {}},
+        {"nothing matches", big, "nowhere", 0, 0, 0, {}},
+    };
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c);
+        opt_line_numbers = 1;
+        std::vector<FilePos> forward;
+        for (int n : matching_lines(c.text, c.flags))
+            forward.insert(forward.begin(), n);
+        for (int line_limit : {-1, 1 << 30}) {
+            SCOPED_TRACE(line_limit < 0 ? "by blocks" : "line by line");
+            ln_cache_reset();
+            std::vector<FilePos> backward;
+            FilePos pos = static_cast<FilePos>(c.text.size());
+            for (FilePos line = NO_POS; search_scan_lines(pos, NO_POS, SEARCH_BACKWARD | c.flags, 1,
+                                                          line_limit, &line, &pos) == 0;)
+                backward.push_back(std::count(c.text.begin(), c.text.begin() + line, '\n') + 1);
+            EXPECT_EQ(backward, forward);
+            // The end of an input without a final newline counts as a line
+            // after the last by the line numbers' own rule: not a hint.
+            for (const LnPoint& p : ln_cache_points()) {
+                if (p.pos == static_cast<FilePos>(c.text.size())) continue;
+                ASSERT_EQ(std::count(c.text.begin(), c.text.begin() + p.pos, '\n') + 1, p.line)
+                    << "hint at " << p.pos;
+            }
         }
     }
 }

@@ -3,6 +3,10 @@
 // repeats, the messages, the case rules, and searching on into other files.
 #include "search/search_run.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "base/events.h"
@@ -214,22 +218,30 @@ TEST_F(SearchRun, InterruptStopsTheScanAtOnce) {
 
 // Ctrl-C that comes while the scan waits for more of the input ends that
 // read early, which must read as a stop (-1), not as the end of the input
-// where the pattern was not found.
+// where the pattern was not found. The input is a named pipe that holds the
+// first lines; the rest never comes, so the scan waits after them.
 TEST_F(SearchRun, InterruptDuringAReadStopsTheScan) {
     // Lines of 16 bytes: a block of the cache ends where a line ends, so
     // the read is broken off at the start of a line.
     std::string text;
-    for (int i = 1; i <= 100000; i++) {
+    for (int i = 1; i <= 2000; i++) {
         std::string number = std::to_string(i);
         text += "line " + std::string(10 - number.size(), '0') + number + "\n";
     }
-    add_file(text);
+    std::string fifo = dir_.path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int writer = open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    opt_force = 1;
+    ASSERT_EQ(open_entry(filelist_insert(fifo.c_str(), nullptr)), 0);
     first_screen();
     os_set_before_wait([] { pending_events = PENDING_INTERRUPT; });
     // Lines that do not match: the scan takes them one by one.
     int result = search_run(SEARCH_FORWARD | SEARCH_NON_MATCHING, "line", 1);
     os_set_before_wait(nullptr);
     pending_events = 0;
+    close(writer);
     EXPECT_EQ(result, -1);
     EXPECT_EQ(top(), "line 0000000001");
 }

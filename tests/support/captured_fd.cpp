@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "terminal/output.h"
+
 CapturedFd::CapturedFd(int fd) : fd_(fd) {
     char name[] = "/tmp/jorp-capture-XXXXXX";
     file_ = mkstemp(name);
@@ -28,6 +30,9 @@ CapturedFd::~CapturedFd() {
 }
 
 std::string CapturedFd::take() {
+    // The console holds the screen's bytes until jorp waits for a key; a
+    // test reads them as the terminal would get them then.
+    if (fd_ == 1) out_send();
     std::string out;
     char buf[4096];
     ssize_t n;

@@ -1,6 +1,7 @@
 #pragma once
 // Catches what a module writes straight to a descriptor (the console writes
-// to 1, messages before the display to 2) for one test.
+// to 1, messages before the display to 2) for one test. Taking descriptor
+// 1 sends what the console holds first.
 
 #include <string>
 

@@ -3,8 +3,6 @@
 
 #include "display/position_table.h"
 #include "support/modules.h"
-#include "terminal/console.h"
-#include "terminal/output.h"
 
 static int emulated_reset(int rows, int cols) {
     reset_modules_on_screen(rows, cols);
@@ -15,7 +13,6 @@ static int emulated_reset(int rows, int cols) {
 EmulatedScreen::EmulatedScreen(int rows, int cols) : term_(emulated_reset(rows, cols), cols) {}
 
 std::string EmulatedScreen::output() {
-    out_flush();
     std::string bytes = captured_.take();
     term_.write(bytes);
     return bytes;

@@ -68,6 +68,8 @@ TEST_F(ConsoleTest, AttributesAreTheTerminalsOwnModes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        con_attr_off();
+        screen.take();
         con_attr_on(c.attr);
         EXPECT_EQ(screen.take(), c.sgr);
     }
@@ -95,7 +97,8 @@ TEST_F(ConsoleTest, AttributesOverTheTextsOwnColours) {
     con_set_text_sgr(green);
     EXPECT_EQ(screen.take(), "\033[0;3;32;49m");
     con_attr_switch(CA_MATCH);
-    EXPECT_EQ(screen.take(), "\033[0;3;32;49m\033[0;3;7;32;49m");
+    // The text's own colours, set again on the way, are already there.
+    EXPECT_EQ(screen.take(), "\033[0;3;7;32;49m");
     // After the match the text's colours come back.
     con_attr_switch(0);
     EXPECT_EQ(screen.take(), "\033[0;3;32;49m");
@@ -194,12 +197,14 @@ TEST_F(ConsoleTest, BottomRowFill) {
     con_attr_off();
     EXPECT_EQ(screen.take(), "\033[0;39;49m\033[K");
     opt_clear_screen = 1;
+    con_attr_on(CA_STANDOUT);
     con_attr_off();
-    EXPECT_EQ(screen.take(), "\033[0;39;49m");
+    EXPECT_EQ(screen.take(), "\033[0;7;39;49m\033[0;39;49m");
     opt_clear_screen = 0;
     con_home();
+    con_attr_on(CA_STANDOUT);
     con_attr_off();
-    EXPECT_EQ(screen.take(), "\033[1;1H\033[0;39;49m");
+    EXPECT_EQ(screen.take(), "\033[1;1H\033[0;7;39;49m\033[0;39;49m");
 }
 
 TEST_F(ConsoleTest, ClearBottomInNormalColours) {

@@ -79,6 +79,7 @@ TEST_F(OutputTest, ColourInterpreter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         out_init();
+        con_init();
         EXPECT_EQ(shown(c.input), c.output);
     }
 }
@@ -105,6 +106,7 @@ TEST_F(OutputTest, CutSequenceCompletedByTheNextFlush) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         out_init();
+        con_init();
         EXPECT_EQ(shown(c.first), "ab");
         EXPECT_EQ(shown(c.rest), BOLD + "c");
     }
@@ -210,7 +212,8 @@ const CharAttr ROW_ATTRS[] = {0, CA_BOLD, 0, 0};
 
 TEST_F(OutputTest, RowCellsInTheirColours) {
     out_line(ROW_BYTES, ROW_ATTRS);
-    EXPECT_EQ(screen.take(), "a" + NORMAL + BOLD + "b" + NORMAL + "c\r\n" + NORMAL);
+    // The reset that ends the row is the one the terminal already has.
+    EXPECT_EQ(screen.take(), "a" + NORMAL + BOLD + "b" + NORMAL + "c\r\n");
 }
 
 TEST_F(OutputTest, RowIsNotWrittenWhileAnInterruptIsPending) {

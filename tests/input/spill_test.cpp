@@ -1,0 +1,182 @@
+// A pipe past its memory budget: the oldest blocks go to an unlinked file
+// in TMPDIR and come back on demand, every byte in its place; a block cut
+// short by the pipe's end so far is completed later; the log file gets the
+// spilled part; without a usable directory the pipe is kept in memory, and
+// the user told once.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "input/buffer.h"
+#include "input/file_list.h"
+#include "input/log_file.h"
+#include "settings/option_table.h"
+#include "support/modules.h"
+#include "support/run_jorp.h"
+#include "terminal/output.h"
+
+namespace {
+
+constexpr FilePos BS = IN_BLOCK_SIZE;
+constexpr int BUDGET_BLOCKS = 4;
+
+unsigned char byte_at(FilePos i) {
+    return static_cast<unsigned char>(i * 131 + (i / BS) * 17 + 5);
+}
+
+std::string pattern(FilePos from, FilePos to) {
+    std::string s;
+    for (FilePos i = from; i < to; i++)
+        s += static_cast<char>(byte_at(i));
+    return s;
+}
+
+void write_all(int fd, const std::string& bytes) {
+    for (size_t done = 0; done < bytes.size();) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+// The spill files jorp holds open: links of /proc/self/fd into dir.
+int spill_files_open(const std::string& dir) {
+    int found = 0;
+    for (int fd = 0; fd < 1024; fd++) {
+        char target[4096];
+        std::string link = "/proc/self/fd/" + std::to_string(fd);
+        ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+        if (n <= 0) continue;
+        std::string name(target, static_cast<size_t>(n));
+        found += name.rfind(dir + "/jorp-", 0) == 0 && name.find("(deleted)") != std::string::npos;
+    }
+    return found;
+}
+
+bool dir_is_empty(const std::string& dir) {
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return false;
+    int entries = 0;
+    while (dirent* e = readdir(d))
+        entries += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
+    closedir(d);
+    return entries == 0;
+}
+
+class SpillTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        signal(SIGPIPE, SIG_IGN);
+        reset_modules();
+        opt_auto_buffers = 1;
+        in_set_spill_budget(BUDGET_BLOCKS * BS);
+        setenv("TMPDIR", tmp.path().c_str(), 1);
+        ASSERT_EQ(pipe(fds), 0);
+        cur_entry = filelist_insert("-", nullptr);
+        in_attach(fds[0], IN_STDIN);
+    }
+    void TearDown() override {
+        if (fds[1] >= 0) close(fds[1]);
+        close(fds[0]);
+    }
+
+    // Writes bytes from..to of the pattern into the pipe from a thread
+    // (the pipe may hold less), and reads the input up to there.
+    void feed_and_read(FilePos from, FilePos to) {
+        std::thread writer([this, from, to] { write_all(fds[1], pattern(from, to)); });
+        EXPECT_EQ(in_seek(to - 1), 0);
+        writer.join();
+    }
+    void end_of_pipe() {
+        close(fds[1]);
+        fds[1] = -1;
+    }
+
+    // Every byte of 0..size, forward from the start, then backward from the
+    // end; the first one out of place is reported.
+    void expect_every_byte(FilePos size) {
+        ASSERT_EQ(in_seek(0), 0);
+        for (FilePos i = 0; i < size; i++) {
+            int c = in_forw_get();
+            ASSERT_EQ(c, byte_at(i)) << "forward at " << i;
+        }
+        for (FilePos i = size - 1; i >= 0; i--) {
+            int c = in_back_get();
+            ASSERT_EQ(c, byte_at(i)) << "backward at " << i;
+        }
+        EXPECT_EQ(in_back_get(), END_OF_INPUT);
+    }
+
+    TempDir tmp;
+    int fds[2] = {-1, -1};
+};
+
+} // namespace
+
+TEST_F(SpillTest, APipeFarPastTheBudgetKeepsEveryByteInBoundedMemory) {
+    const FilePos size = 40 * BS + 123;
+    feed_and_read(0, size);
+    end_of_pipe();
+    ASSERT_EQ(in_seek_end(), 0);
+    EXPECT_EQ(in_length(), size);
+    EXPECT_EQ(spill_files_open(tmp.path()), 1);
+    EXPECT_TRUE(dir_is_empty(tmp.path())) << "the file has no name";
+    expect_every_byte(size);
+    // Jumps back and forth, each a block that went to the file.
+    for (FilePos pos : {FilePos{7}, 30 * BS + 5, 2 * BS - 1, size - 1, 17 * BS}) {
+        ASSERT_EQ(in_seek(pos), 0);
+        EXPECT_EQ(in_get(), byte_at(pos)) << pos;
+    }
+    EXPECT_LE(in_blocks_in_memory(), BUDGET_BLOCKS);
+}
+
+// The last block, cut short where the pipe had no more yet, leaves memory
+// while the user looks at the start, and is completed when more comes.
+TEST_F(SpillTest, ABlockCutShortIsCompletedAfterComingBack) {
+    feed_and_read(0, 6 * BS + 100);
+    ASSERT_EQ(in_seek(0), 0);
+    for (FilePos pos = 0; pos < BUDGET_BLOCKS * BS; pos += BS) {
+        ASSERT_EQ(in_seek(pos), 0);
+        ASSERT_EQ(in_get(), byte_at(pos));
+    }
+    feed_and_read(6 * BS + 100, 9 * BS + 7);
+    end_of_pipe();
+    ASSERT_EQ(in_seek_end(), 0);
+    expect_every_byte(9 * BS + 7);
+}
+
+TEST_F(SpillTest, ALogFileStartedLateGetsTheSpilledBlocks) {
+    const FilePos size = 20 * BS + 9;
+    feed_and_read(0, 12 * BS);
+    std::string log_path = tmp.path() + "/log";
+    log_fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    log_sync();
+    feed_and_read(12 * BS, size);
+    end_of_pipe();
+    log_end();
+    EXPECT_TRUE(read_file(log_path) == pattern(0, size)) << read_file(log_path).size();
+}
+
+TEST_F(SpillTest, WithoutATemporaryDirectoryThePipeStaysInMemoryAndTheUserIsToldOnce) {
+    setenv("TMPDIR", (tmp.path() + "/missing").c_str(), 1);
+    testing::internal::CaptureStderr();
+    const FilePos size = 12 * BS + 1;
+    feed_and_read(0, size);
+    end_of_pipe();
+    ASSERT_EQ(in_seek_end(), 0);
+    out_flush();
+    std::string messages = testing::internal::GetCapturedStderr();
+    const std::string told = "Cannot use a temporary file (" + tmp.path() +
+                             "/missing: No such file or directory): the input is kept in memory";
+    EXPECT_NE(messages.find(told), std::string::npos) << messages;
+    EXPECT_EQ(messages.find(told), messages.rfind(told)) << messages;
+    EXPECT_GT(in_blocks_in_memory(), BUDGET_BLOCKS);
+    expect_every_byte(size);
+}
