@@ -64,15 +64,17 @@ TEST(ScreenWrites, APageForwardIsOneWriteWithoutRepeatedColourResets) {
     // -s: the whole screen in the log, to look for colour resets in it.
     run.args = {"-f", "-qq", "-s",        "100000", "-e", "trace=read,write",
                 "-o", log,   JORP_BINARY, file};
+    // LeakSanitizer cannot work under a tracer.
+    add_asan_option(&run, "detect_leaks=0");
     PtyScreen screen(run);
     ASSERT_TRUE(screen.started());
     pid_t jorp = screen.find_process("jorp");
     ASSERT_GT(jorp, 0);
     ASSERT_TRUE(screen.wait_for_text("line 23"));
-    ASSERT_TRUE(screen.wait_idle(5000, jorp)) << screen.dump();
+    ASSERT_TRUE(screen.wait_idle(PTY_WAIT_MS, jorp)) << screen.dump();
     screen.send(" ");
     ASSERT_TRUE(screen.wait_for_text("line 46")) << screen.dump();
-    ASSERT_TRUE(screen.wait_idle(5000, jorp)) << screen.dump();
+    ASSERT_TRUE(screen.wait_idle(PTY_WAIT_MS, jorp)) << screen.dump();
     screen.send("q");
     ASSERT_EQ(screen.wait_exit(), 0);
 
