@@ -29,19 +29,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> out(room + 1, '\x55');
     std::vector<int> map(room, -1);
     size_t n = convert_line(out.data(), raw.data(), raw.size(), map.data(), flags);
-    fuzz_check(n < room && out[n] == 0 && out[room] == '\x55', "the result overran " + where);
-    fuzz_check(map[n] == static_cast<int>(raw.size()),
+    FUZZ_CHECK(n < room && out[n] == 0 && out[room] == '\x55', "the result overran " + where);
+    FUZZ_CHECK(map[n] == static_cast<int>(raw.size()),
                "the map does not end at the length: " + where);
     int last = 0;
     for (size_t at = 0; at <= n; at++) {
         int raw_at = convert_map_at(map.data(), at, n);
-        fuzz_check(raw_at >= last && raw_at <= static_cast<int>(raw.size()),
+        FUZZ_CHECK(raw_at >= last && raw_at <= static_cast<int>(raw.size()),
                    "the map goes back at " + std::to_string(at) + ": " + where);
         last = raw_at;
     }
     std::string text(out.data(), n);
     if (flags & CONV_SKIP_ESC)
-        fuzz_check(text.find('\033') == std::string::npos, "an ESC is left in " + where);
-    if (convert_fuzz_plain(raw, flags)) fuzz_check(text == raw, "a plain line changed: " + where);
+        FUZZ_CHECK(text.find('\033') == std::string::npos, "an ESC is left in " + where);
+    if (convert_fuzz_plain(raw, flags)) FUZZ_CHECK(text == raw, "a plain line changed: " + where);
     return 0;
 }

@@ -57,7 +57,7 @@ std::string fuzz_scratch_file(const char* name) {
 void fuzz_write_file(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    fuzz_check(out.good(), "cannot write " + path);
+    FUZZ_CHECK(out.good(), "cannot write " + path);
 }
 
 std::string fuzz_read_file(const std::string& path) {

@@ -9,9 +9,12 @@
 // even when the fuzzer has since silenced the target's own output.
 [[noreturn]] void fuzz_fail(const std::string& message);
 
-inline void fuzz_check(bool ok, const std::string& message) {
-    if (!ok) fuzz_fail(message);
-}
+// The message is built only when the check fails: the fuzzer's speed is
+// the number of inputs it gets through.
+#define FUZZ_CHECK(ok, message)                                                                    \
+    do {                                                                                           \
+        if (!(ok)) fuzz_fail(message);                                                             \
+    } while (0)
 
 // The bytes as a C-style literal, for messages.
 std::string fuzz_quote(const std::string& bytes);

@@ -33,7 +33,7 @@ static void history_fuzz_load(const std::string& path, const std::string& bytes)
 static std::string history_fuzz_save(const std::string& path) {
     history_mark_modified(search_history);
     history_mark_modified(shell_history);
-    fuzz_check(history_save() == 0, "the history could not be saved");
+    FUZZ_CHECK(history_save() == 0, "the history could not be saved");
     return fuzz_read_file(path);
 }
 
@@ -57,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> shell = history_fuzz_kept(history_fuzz_entries(shell_history), kept);
     std::string saved = history_fuzz_save(path);
     history_fuzz_load(path, saved);
-    fuzz_check(history_fuzz_entries(search_history) == search &&
+    FUZZ_CHECK(history_fuzz_entries(search_history) == search &&
                    history_fuzz_entries(shell_history) == shell,
                "the lists of " + fuzz_quote(file) + " do not come back from " + fuzz_quote(saved));
-    fuzz_check(history_fuzz_save(path) == saved, "saving " + fuzz_quote(saved) + " changes it");
+    FUZZ_CHECK(history_fuzz_save(path) == saved, "saving " + fuzz_quote(saved) + " changes it");
     return 0;
 }

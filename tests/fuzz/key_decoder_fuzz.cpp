@@ -26,7 +26,7 @@ static std::vector<int> kdec_fuzz_keys(const std::string& bytes, const std::vect
     // What is still partial times out; each timeout turns at least the ESC
     // that began it into a key, so this ends within the input's length.
     for (size_t rounds = 0;; rounds++) {
-        fuzz_check(rounds <= 2 * bytes.size() + 1, "the decoder never empties");
+        FUZZ_CHECK(rounds <= 2 * bytes.size() + 1, "the decoder never empties");
         int key = kdec_next();
         if (key == KDEC_EMPTY) break;
         if (key == KDEC_PARTIAL) {
@@ -64,7 +64,7 @@ static void kdec_fuzz_in_order(const std::string& bytes, const std::vector<int>&
         while (at < bytes.size() &&
                !kdec_fuzz_may_start(static_cast<unsigned char>(bytes[at]), key, erase, kill))
             at++;
-        fuzz_check(at < bytes.size(), "key " + std::to_string(key) + " is not in the input " +
+        FUZZ_CHECK(at < bytes.size(), "key " + std::to_string(key) + " is not in the input " +
                                           fuzz_quote(bytes) + " in order");
         at++;
     }
@@ -83,9 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (at < bytes.size()) cuts.push_back(at);
     }
     std::vector<int> whole = kdec_fuzz_keys(bytes, {}, erase, kill);
-    fuzz_check(whole.size() <= bytes.size(), "more keys than bytes in " + fuzz_quote(bytes));
+    FUZZ_CHECK(whole.size() <= bytes.size(), "more keys than bytes in " + fuzz_quote(bytes));
     kdec_fuzz_in_order(bytes, whole, erase, kill);
-    fuzz_check(kdec_fuzz_keys(bytes, cuts, erase, kill) == whole,
+    FUZZ_CHECK(kdec_fuzz_keys(bytes, cuts, erase, kill) == whole,
                "the keys depend on how " + fuzz_quote(bytes) + " was cut");
     return 0;
 }

@@ -29,10 +29,10 @@ bool pattern_fuzz_line(const PatternFuzz& p, const std::string& line) {
                              p.flags);
     if (!found) return false;
     const char* last = line.data() + line.size();
-    fuzz_check(start >= line.data() && start <= end && end <= last,
+    FUZZ_CHECK(start >= line.data() && start <= end && end <= last,
                "a match outside " + fuzz_quote(line) + " for " + p.where);
     if (p.compiled == nullptr)
-        fuzz_check(std::string(start, end) == p.text,
+        FUZZ_CHECK(std::string(start, end) == p.text,
                    "literal match " + fuzz_quote(std::string(start, end)) + " for " + p.where);
     return true;
 }
@@ -53,14 +53,14 @@ void pattern_fuzz_block(const PatternFuzz& p, const std::vector<std::string>& li
         // The line the candidate lies in; none: every line left is passed.
         size_t in_line = lines.size();
         if (found) {
-            fuzz_check(candidate >= starts[line] && candidate <= block.size(),
+            FUZZ_CHECK(candidate >= starts[line] && candidate <= block.size(),
                        "a candidate before its start for " + p.where);
             while (in_line > line && starts[in_line - 1] > candidate)
                 in_line--;
             in_line--;
         }
         for (; line < in_line; line++)
-            fuzz_check(!pattern_fuzz_line(p, lines[line]),
+            FUZZ_CHECK(!pattern_fuzz_line(p, lines[line]),
                        "the block form skips line " + fuzz_quote(lines[line]) + " for " + p.where);
         line = in_line + 1;
     }

@@ -17,20 +17,20 @@ static std::string sgr_fuzz_show(const TermSgr& s) {
 static void sgr_fuzz_apply(TermSgr* state, const std::string& params) {
     const TermSgr before = *state;
     if (sgr_apply(state, params.data(), params.size()) != 0) {
-        fuzz_check(*state == before, "a refused " + fuzz_quote(params) + " changed the state");
+        FUZZ_CHECK(*state == before, "a refused " + fuzz_quote(params) + " changed the state");
         return;
     }
     TermSgr again = *state;
-    fuzz_check(sgr_apply(&again, params.data(), params.size()) == 0 && again == *state,
+    FUZZ_CHECK(sgr_apply(&again, params.data(), params.size()) == 0 && again == *state,
                fuzz_quote(params) + " applied twice gives " + sgr_fuzz_show(again) + ", not " +
                    sgr_fuzz_show(*state));
     char buf[4 * TERM_SEQ_MAX];
     size_t n = term_sgr(buf, *state);
     std::string own(buf, n);
-    fuzz_check(n <= TERM_SEQ_MAX && own.compare(0, 2, "\033[") == 0 && own.back() == 'm',
+    FUZZ_CHECK(n <= TERM_SEQ_MAX && own.compare(0, 2, "\033[") == 0 && own.back() == 'm',
                "the state of " + fuzz_quote(params) + " is written as " + fuzz_quote(own));
     TermSgr read_back;
-    fuzz_check(sgr_apply(&read_back, buf + 2, n - 3) == 0 && read_back == *state,
+    FUZZ_CHECK(sgr_apply(&read_back, buf + 2, n - 3) == 0 && read_back == *state,
                fuzz_quote(own) + " reads back as " + sgr_fuzz_show(read_back) + ", not " +
                    sgr_fuzz_show(*state));
 }

@@ -18,7 +18,7 @@ static bool tag_fuzz_same(const TagMatch& a, const TagMatch& b) {
 }
 
 static void tag_fuzz_file(const TagMatch& m, const std::string& line) {
-    fuzz_check(!m.file.empty() && m.file.find_first_of(" \t") == std::string::npos &&
+    FUZZ_CHECK(!m.file.empty() && m.file.find_first_of(" \t") == std::string::npos &&
                    line.find(m.file) != std::string::npos,
                "the file of " + tag_fuzz_show(m) + " is no field of " + fuzz_quote(line));
 }
@@ -38,11 +38,11 @@ static void tag_fuzz_ctags(const std::string& name, const std::string& line) {
     TagMatch m;
     if (!tag_parse_ctags_line(line, name.c_str(), &m)) return;
     tag_fuzz_file(m, line);
-    fuzz_check(m.line > 0 ? m.pattern.empty() : m.line == 0,
+    FUZZ_CHECK(m.line > 0 ? m.pattern.empty() : m.line == 0,
                "ctags line " + fuzz_quote(line) + " gives " + tag_fuzz_show(m));
     std::string again = name + "\t" + m.file + "\t" + tag_fuzz_locator(m) + ";\"\tf";
     TagMatch back;
-    fuzz_check(tag_parse_ctags_line(again, name.c_str(), &back) && tag_fuzz_same(m, back),
+    FUZZ_CHECK(tag_parse_ctags_line(again, name.c_str(), &back) && tag_fuzz_same(m, back),
                fuzz_quote(line) + " gives " + tag_fuzz_show(m) + ", written back as " +
                    fuzz_quote(again) + " " + tag_fuzz_show(back));
 }
@@ -51,11 +51,11 @@ static void tag_fuzz_listing(const std::string& line) {
     TagMatch m;
     if (!tag_parse_listing_line(line, &m)) return;
     tag_fuzz_file(m, line);
-    fuzz_check(m.line > 0 && m.pattern.empty(),
+    FUZZ_CHECK(m.line > 0 && m.pattern.empty(),
                "listing line " + fuzz_quote(line) + " gives " + tag_fuzz_show(m));
     std::string again = "name " + std::to_string(m.line) + " " + m.file + " text";
     TagMatch back;
-    fuzz_check(tag_parse_listing_line(again, &back) && tag_fuzz_same(m, back),
+    FUZZ_CHECK(tag_parse_listing_line(again, &back) && tag_fuzz_same(m, back),
                fuzz_quote(line) + " gives " + tag_fuzz_show(m) + ", written back as " +
                    fuzz_quote(again) + " " + tag_fuzz_show(back));
 }
