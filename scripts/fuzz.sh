@@ -69,6 +69,7 @@ fuzz() {
     install_clang
     build build-fuzz "-fsanitize=fuzzer-no-link,address,undefined" "$target"
     local work="build-fuzz/runs/$target"
+    rm -rf "$work/artifacts"
     mkdir -p "$work/corpus" "$work/artifacts"
     local status=0
     ASAN_OPTIONS=halt_on_error=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \

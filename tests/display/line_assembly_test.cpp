@@ -88,7 +88,8 @@ TEST(LineAssembly, OverstrikeRecordsColumns) {
     LaSettings u = utf8();
     u.special = 1;
     la_setup(u);
-    EXPECT_EQ(la_assemble("\xe4\xb8\x80\b").columns, 0); // back over both columns
+    // The terminal moves one column back, into the wide character.
+    EXPECT_EQ(la_assemble("\xe4\xb8\x80\b").columns, 1);
 }
 
 TEST(LineAssembly, Tabs) {

@@ -42,7 +42,7 @@ static void fuzz_remove_scratch() {
     rmdir(fuzz_dir.c_str());
 }
 
-std::string fuzz_scratch_file(const char* name) {
+std::string fuzz_scratch_file(const std::string& name) {
     if (fuzz_dir.empty()) {
         std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
         dir += "/jorp-fuzz-XXXXXX";

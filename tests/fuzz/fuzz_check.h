@@ -22,7 +22,7 @@ std::string fuzz_quote(const std::string& bytes);
 // A path for a file named name in a directory of this process's own (in
 // memory where the system has /dev/shm); the directory and the files named
 // through here are removed at exit.
-std::string fuzz_scratch_file(const char* name);
+std::string fuzz_scratch_file(const std::string& name);
 // Replaces the file at path with bytes.
 void fuzz_write_file(const std::string& path, const std::string& bytes);
 // The whole file at path ("" when it cannot be read).

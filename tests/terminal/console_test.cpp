@@ -180,6 +180,14 @@ TEST_F(ConsoleTest, Utf8WidthsDecideTheWrap) {
     EXPECT_EQ(screen.take(), "aaaaaaaa");
     con_write("\xb8\xad", 2);
     EXPECT_EQ(screen.take(), "\r\n\xe4\xb8\xad");
+    // An accent after the last column in other colours: the break waits
+    // past the colour change too.
+    con_write("abcdefgh", 8);
+    con_attr_on(CA_STANDOUT);
+    con_write("\xcc\x81z", 3);
+    std::string joined = screen.take();
+    EXPECT_EQ(joined.substr(0, 10), "abcdefgh\033[") << joined;
+    EXPECT_EQ(joined.substr(joined.size() - 6), "m\xcc\x81\r\nz") << joined;
 }
 
 TEST_F(ConsoleTest, RawEscapeSequencesTakeNoColumns) {
