@@ -100,7 +100,10 @@ coverage() {
         "build-fuzz/runs/$target/corpus" "tests/fuzz/corpus/$target" "tests/fuzz/crashers/$target" \
         >"$work/log" 2>&1
     llvm-profdata-14 merge -sparse "$work/run.profraw" -o "$work/run.profdata"
-    llvm-cov-14 report "$binary" "-instr-profile=$work/run.profdata" "${MODULES[$target]}"
+    # The report names sources as the build saw them; its header and the
+    # module's row are kept.
+    llvm-cov-14 report "$binary" "-instr-profile=$work/run.profdata" |
+        grep -E "^Filename|/${MODULES[$target]} "
 }
 
 case "${1:-}" in
