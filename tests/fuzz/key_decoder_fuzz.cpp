@@ -70,6 +70,9 @@ static void kdec_fuzz_in_order(const std::string& bytes, const std::vector<int>&
     }
 }
 
+// A settings byte (the erase and kill characters), a byte that seeds the
+// cut points (0: none; else a few bytes apart, as reads from a terminal
+// come), then the bytes.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
     int settings = in.byte();
