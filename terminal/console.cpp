@@ -192,8 +192,12 @@ static TermSgr con_sgr_of(ColorPair pair) {
 
 // With -c the screen is painted from the top and the bottom row needs no
 // fill; otherwise a colour change on the bottom row colours the rest of it.
+// While a line break is owed the cursor is still on the row above (a mark
+// of no width may yet join its last character); the colour change at the
+// row's end fills the bottom row then.
 static void con_bottom_row_fill() {
-    if (opt_clear_screen != 1 && con_row == screen_height - 1) con_emit(TERM_CLEAR_EOL);
+    if (opt_clear_screen != 1 && con_row == screen_height - 1 && !con_wrap_owed)
+        con_emit(TERM_CLEAR_EOL);
 }
 
 void con_open() {

@@ -213,6 +213,17 @@ TEST_F(ConsoleTest, BottomRowFill) {
     con_attr_on(CA_STANDOUT);
     con_attr_off();
     EXPECT_EQ(screen.take(), "\033[1;1H\033[0;7;39;49m\033[0;39;49m");
+    // The row above the bottom one filled: the cursor stays there while
+    // the break is owed, so a colour change fills nothing, and a mark of
+    // no width still joins the last character.
+    cs_select_named("utf-8", 1);
+    con_goto_row(22);
+    con_write("abcdefghij", 10);
+    con_attr_on(CA_BOLD);
+    con_write("\xcc\x81", 2);
+    con_attr_off();
+    con_write("k", 1);
+    EXPECT_EQ(screen.take(), "\033[23;1Habcdefghij\033[0;1;39;49m\xcc\x81\033[0;39;49m\r\nk");
 }
 
 TEST_F(ConsoleTest, ClearBottomInNormalColours) {
