@@ -53,10 +53,13 @@ build() {
     local dir="$1" instrument="$2" target="$3" launcher=()
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
     # Configured each time: a new target file is seen.
-    CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DJORP_FUZZ=ON "-DJORP_FUZZ_INSTRUMENT=$instrument" "${launcher[@]}" >/dev/null
-    nice -n 5 cmake --build "$dir" -j2 --target "${target}_fuzz" >"$dir/build.log" 2>&1 ||
-        { tail -40 "$dir/build.log" >&2; exit 1; }
+    mkdir -p "$dir"
+    flock "$dir/.lock" env CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJORP_FUZZ=ON "-DJORP_FUZZ_INSTRUMENT=$instrument" \
+        "${launcher[@]}" >/dev/null
+    # Two runs at a time share the build: one builds while the other waits.
+    flock "$dir/.lock" nice -n 5 cmake --build "$dir" -j2 --target "${target}_fuzz" \
+        >"$dir/build-$target.log" 2>&1 || { tail -40 "$dir/build-$target.log" >&2; exit 1; }
 }
 
 check_target() {
