@@ -35,6 +35,11 @@ void lr_clear_chop_seen();
 // Bytes the readers have taken from the input since lr_init: the measure of
 // their work.
 uint64_t lr_bytes_examined();
+// Bytes fed to the line assembly since lr_init: the walk over the bytes,
+// which the arithmetic over plain runs of long lines spares.
+uint64_t lr_bytes_assembled();
+// 0 makes every row be found by walking its line (to compare the two).
+void lr_set_arithmetic(int on);
 
 void lr_init();
 // Forgets the row starts kept for long lines (a new file, a changed input):
