@@ -48,8 +48,8 @@ PY
 )
 # Minified JSON: items of 51 bytes, so that every row of 80 holds a whole
 # "id" (the mark each step waits for).
-yes '{"id":4711,"name":"item","tags":["a","b"],"ok":true},' | tr -d '\n' |
-  head -c "$((line_mib << 20))" > "$one_line"
+head -c "$((line_mib << 20))" \
+  < <(yes '{"id":4711,"name":"item","tags":["a","b"],"ok":true},' | tr -d '\n') > "$one_line"
 cat "$log" "$one_line" > /dev/null
 echo "log: $(stat -c %s "$log") bytes, $last lines; one line: $(stat -c %s "$one_line") bytes;" \
      "$runs runs each; load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
