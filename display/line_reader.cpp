@@ -554,29 +554,54 @@ FilePos lr_backward_row(FilePos pos) {
 // ---------------------------------------------------------------------------
 // Raw lines and the unread mark
 
-// Makes room for one more byte in the raw buffer: 0 done, 1 out of memory.
-static int lr_room(size_t count) {
-    return count + 1 < la_capacity() ? 0 : la_grow();
+// Copies n bytes to the raw buffer at *count, growing it; the number
+// copied, short when out of memory.
+static size_t lr_store_span(size_t* count, const unsigned char* bytes, size_t n) {
+    size_t room = la_capacity() - 1 - *count;
+    while (room < n && la_grow() == 0)
+        room = la_capacity() - 1 - *count;
+    size_t k = std::min(room, n);
+    std::memcpy(la_chars() + *count, bytes, k);
+    *count += k;
+    lr_examined += k;
+    return k;
 }
 
+// A block at a time: a line of a gigabyte is copied at the speed of
+// memchr and memcpy.
 FilePos lr_forward_raw(FilePos pos, const char** text, size_t* length) {
     if (pos == NO_POS || in_seek(pos) != 0) return NO_POS;
-    int c = lr_next();
-    if (c == END_OF_INPUT) return NO_POS;
+    const unsigned char* bytes;
+    FilePos at = pos;
+    long n = in_forw_span(&bytes);
+    if (n == END_OF_INPUT) return NO_POS;
     size_t count = 0;
     FilePos result = NO_POS;
-    while (c != '\n' && c != END_OF_INPUT && !abort_pending()) {
-        if (lr_room(count) != 0) {
-            result = in_tell() - 1; // the byte that found no room
+    for (;;) {
+        const void* nl = std::memchr(bytes, '\n', static_cast<size_t>(n));
+        size_t take = nl != nullptr
+                          ? static_cast<size_t>(static_cast<const unsigned char*>(nl) - bytes)
+                          : static_cast<size_t>(n);
+        size_t stored = lr_store_span(&count, bytes, take);
+        if (stored < take) {
+            result = at + static_cast<FilePos>(stored); // the byte that found no room
             break;
         }
-        la_chars()[count++] = static_cast<unsigned char>(c);
-        c = lr_next();
+        if (nl != nullptr) {
+            result = at + static_cast<FilePos>(take) + 1;
+            break;
+        }
+        at += n;
+        if (abort_pending()) break;
+        n = in_forw_span(&bytes);
+        if (n == END_OF_INPUT) break;
     }
     la_chars()[count] = 0;
     if (text != nullptr) *text = reinterpret_cast<const char*>(la_chars());
     if (length != nullptr) *length = count;
-    return result != NO_POS ? result : in_tell();
+    if (result == NO_POS) result = at;
+    in_seek(result);
+    return result;
 }
 
 // Stores c in front of the bytes at *at, which fill the raw buffer up to

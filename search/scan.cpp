@@ -37,7 +37,7 @@ struct ScanState {
 enum ScanResult { SCAN_FOUND, SCAN_GO_ON, SCAN_STOP, SCAN_INTERRUPTED };
 
 static std::vector<char> scan_text;
-static std::vector<int> scan_map;
+static std::vector<ConvOffset> scan_map;
 
 static void scan_hint(ScanState* st) {
     if (st->line <= 0) return;
@@ -52,7 +52,7 @@ static void scan_hint(ScanState* st) {
 static size_t scan_convert(const char* raw, size_t length, int conv, int with_map) {
     size_t room = convert_size(length, conv);
     if (scan_text.size() < room) scan_text.resize(room);
-    int* map = nullptr;
+    ConvOffset* map = nullptr;
     if (with_map) {
         scan_map.assign(room, -1);
         map = scan_map.data();
