@@ -570,6 +570,10 @@ static size_t lr_store_span(size_t* count, const unsigned char* bytes, size_t n)
 // A block at a time: a line of a gigabyte is copied at the speed of
 // memchr and memcpy.
 FilePos lr_forward_raw(FilePos pos, const char** text, size_t* length) {
+    return lr_forward_raw_upto(pos, SIZE_MAX, text, length);
+}
+
+FilePos lr_forward_raw_upto(FilePos pos, size_t max, const char** text, size_t* length) {
     if (pos == NO_POS || in_seek(pos) != 0) return NO_POS;
     const unsigned char* bytes;
     FilePos at = pos;
@@ -582,9 +586,11 @@ FilePos lr_forward_raw(FilePos pos, const char** text, size_t* length) {
         size_t take = nl != nullptr
                           ? static_cast<size_t>(static_cast<const unsigned char*>(nl) - bytes)
                           : static_cast<size_t>(n);
-        size_t stored = lr_store_span(&count, bytes, take);
+        size_t wanted = std::min(take, max - count);
+        size_t stored = lr_store_span(&count, bytes, wanted);
         if (stored < take) {
-            result = at + static_cast<FilePos>(stored); // the byte that found no room
+            // Past max, or the byte that found no room: the line goes on.
+            result = at + static_cast<FilePos>(stored);
             break;
         }
         if (nl != nullptr) {
@@ -620,6 +626,10 @@ static int lr_store_before(size_t* at, int c) {
 }
 
 FilePos lr_backward_raw(FilePos pos, const char** text, size_t* length) {
+    return lr_backward_raw_upto(pos, SIZE_MAX, text, length);
+}
+
+FilePos lr_backward_raw_upto(FilePos pos, size_t max, const char** text, size_t* length) {
     if (pos <= 0 || in_seek(pos) != 0) return NO_POS;
     size_t at = la_capacity() - 1;
     la_chars()[at] = 0;
@@ -629,7 +639,7 @@ FilePos lr_backward_raw(FilePos pos, const char** text, size_t* length) {
     FilePos start;
     for (;;) {
         FilePos here = in_tell();
-        if (abort_pending()) {
+        if (abort_pending() || la_capacity() - 1 - at >= max) {
             start = here;
             break;
         }
