@@ -15,8 +15,9 @@ constexpr unsigned char CONV_ESC = 27;
 constexpr unsigned char CONV_CSI_LEAD = 0xC2; // U+009B in UTF-8
 constexpr unsigned char CONV_CSI_TRAIL = 0x9B;
 
+// The conversion only drops bytes and copies the others: never longer.
 size_t convert_size(size_t length, int) {
-    return (cs_utf8_active ? 4 * length : length) + 1;
+    return length + 1;
 }
 
 int convert_flags_for_scan() {

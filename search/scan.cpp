@@ -25,7 +25,7 @@
 constexpr FilePos SCAN_HINT_SPACING = 2048;
 // The window over a long line, and the most a match across its edge may
 // take and still be found.
-constexpr size_t SCAN_WINDOW = size_t{64} << 20;
+constexpr size_t SCAN_WINDOW = size_t{8} << 20;
 constexpr size_t SCAN_OVERLAP = size_t{1} << 20;
 
 struct ScanState {
@@ -47,6 +47,7 @@ static std::vector<ConvOffset> scan_map;
 // overlapping the one before by scan_overlap bytes.
 static size_t scan_window = SCAN_WINDOW;
 static size_t scan_overlap = SCAN_OVERLAP;
+static FilePos scan_found_match = NO_POS;
 
 static void scan_hint(ScanState* st) {
     if (st->line <= 0) return;
@@ -104,18 +105,22 @@ struct ScanSeen {
     bool search = false;
 };
 
-// With -g 1 the found line's matches are the only ones shown: those of the
-// stretch where the match was found.
+// The found line's first match: where it is, for the jump; and with -g 1
+// the matches of the stretch it is in are the only ones shown.
 static void scan_mark_found(const ScanPiece& piece, int conv, int flags) {
-    if (opt_hilite_search != 1) return;
-    hilite_list_clear();
+    scan_found_match = NO_POS;
+    if (opt_hilite_search == 1) hilite_list_clear();
     if (flags & SEARCH_NON_MATCHING) return; // such a line has no match
     size_t n = scan_convert(piece.raw, piece.length, conv, 1);
     const char* s = nullptr;
     const char* e = nullptr;
-    if (search_pattern_find(&search_pattern, scan_text.data(), n, &s, &e, piece.edges,
-                            search_pattern.flags & ~SEARCH_NON_MATCHING) &&
-        s != nullptr)
+    if (!search_pattern_find(&search_pattern, scan_text.data(), n, &s, &e, piece.edges,
+                             search_pattern.flags & ~SEARCH_NON_MATCHING) ||
+        s == nullptr)
+        return;
+    size_t at = static_cast<size_t>(s - scan_text.data());
+    scan_found_match = piece.base + convert_map_at(scan_map.data(), at, n);
+    if (opt_hilite_search == 1)
         hilite_add_line_matches(piece.base, scan_text.data(), n, scan_map.data(), s, e);
 }
 
@@ -247,6 +252,10 @@ static int scan_at_end(const ScanState* st) {
     if (st->limit == 0) return 1;
     if (st->end == NO_POS) return 0;
     return st->flags & SEARCH_FORWARD ? st->pos >= st->end : st->pos <= st->end;
+}
+
+FilePos search_found_match() {
+    return scan_found_match;
 }
 
 void search_scan_set_window(size_t window, size_t overlap) {

@@ -14,6 +14,9 @@
 // is where the scan stopped. Either output may be null.
 int search_scan_lines(FilePos start, FilePos end, int flags, int count, int line_limit,
                       FilePos* found_line, FilePos* reached);
+// Where the first match of the line last found starts; NO_POS when it has
+// none (a search for lines that do not match).
+FilePos search_found_match();
 // Lines longer than window bytes are tested a window at a time, each
 // overlapping the one before by overlap bytes (less than the window): a
 // match longer than that across a window's edge is not found. The window
