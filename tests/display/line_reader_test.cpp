@@ -85,6 +85,17 @@ long columns_of(const Row& row) {
     return cols;
 }
 
+// The settings that change how rows fold.
+struct Setting {
+    const char* name;
+    int width;
+    int chop;
+    int shift;
+    int raw;         // --raw-control-chars
+    int status;      // --status-column
+    int numbers = 1; // --LINE-NUMBERS when 2
+};
+
 class LineReaderTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -131,6 +142,18 @@ class LineReaderTest : public ::testing::Test {
         }
         std::reverse(rows.begin(), rows.end());
         return rows;
+    }
+
+    void apply(const Setting& s, const char* charset) {
+        LaSettings la;
+        la.width = s.width;
+        la.charset = charset;
+        la.raw = s.raw;
+        la.status = s.status;
+        la.numbers = s.numbers;
+        la.shift = s.shift;
+        la_setup(la);
+        opt_chop_long_lines = s.chop;
     }
 
     void expect_within_screen(const std::vector<Row>& rows) {
@@ -201,14 +224,6 @@ std::string long_lines() {
     return s;
 }
 
-struct Setting {
-    const char* name;
-    int width;
-    int chop;
-    int shift;
-    int raw;    // --raw-control-chars
-    int status; // --status-column
-};
 
 const Setting SETTINGS[] = {
     {"fold", 80, 0, 0, 0, 0},    {"fold narrow -J", 10, 0, 0, 0, 1}, {"chop", 80, 1, 0, 0, 0},
@@ -247,13 +262,7 @@ TEST_P(AgreementTest, BackwardFindsTheRowsThatForwardMade) {
     for (const Setting& s : SETTINGS) {
         if (f.long_lines && s.width < 80) continue;
         SCOPED_TRACE(s.name);
-        cs_init();
-        cs_select_named(f.charset, 1);
-        screen_width = s.width;
-        opt_chop_long_lines = s.chop;
-        horiz_shift = s.shift;
-        opt_raw_control_chars = s.raw;
-        opt_status_column = s.status;
+        apply(s, f.charset);
         open_text(f.bytes);
         FilePos end = NO_POS;
         std::vector<Row> forward = read_forward(0, &end);
@@ -709,31 +718,20 @@ std::string hostile_plain_text() {
 
 // Plain runs under settings that change rows: margins, -R, UTF-8, narrow.
 struct PlainSetting {
-    const char* name;
     const char* charset;
-    int width;
-    int raw;
-    int status;
-    int numbers;
+    Setting setting;
 };
 
 const PlainSetting PLAIN_SETTINGS[] = {
-    {"fold", "ascii", 80, 0, 0, 0},      {"utf-8", "utf-8", 80, 0, 0, 0},
-    {"-R", "utf-8", 80, 2, 0, 0},        {"narrow -J", "ascii", 7, 0, 1, 0},
-    {"-N", "utf-8", 80, 0, 0, 2},        {"-r", "ascii", 80, 1, 0, 0},
-    {"one column", "ascii", 1, 0, 0, 0},
+    {"ascii", {"fold", 80, 0, 0, 0, 0}},      {"utf-8", {"utf-8", 80, 0, 0, 0, 0}},
+    {"utf-8", {"-R", 80, 0, 0, 2, 0}},        {"ascii", {"narrow -J", 7, 0, 0, 0, 1}},
+    {"utf-8", {"-N", 80, 0, 0, 0, 0, 2}},     {"ascii", {"-r", 80, 0, 0, 1, 0}},
+    {"ascii", {"one column", 1, 0, 0, 0, 0}},
 };
 
 class PlainRunTest : public LineReaderTest {
   protected:
-    void apply(const PlainSetting& s) {
-        cs_init();
-        cs_select_named(s.charset, 1);
-        screen_width = s.width;
-        opt_raw_control_chars = s.raw;
-        opt_status_column = s.status;
-        opt_line_numbers = s.numbers;
-    }
+    void apply(const PlainSetting& s) { LineReaderTest::apply(s.setting, s.charset); }
 
     // A pipe of the bytes, read to its end through a spill file of a few
     // blocks, so that the rows are read back from it.
@@ -812,7 +810,7 @@ class PlainRunTest : public LineReaderTest {
 
 TEST_F(PlainRunTest, DivisionGivesTheRowsOfTheWalkOnHostileText) {
     for (const PlainSetting& s : PLAIN_SETTINGS) {
-        SCOPED_TRACE(s.name);
+        SCOPED_TRACE(s.setting.name);
         apply(s);
         open_text(hostile_plain_text());
         expect_arithmetic_agrees();
