@@ -166,9 +166,7 @@ static FilePos jp_last_line_end(FilePos pos) {
 // readers give up while one is pending.
 static void jp_show_input_end() {
     if (in_length() == NO_POS) {
-        const unsigned char* bytes;
-        while (!abort_pending() && in_forw_span(&bytes) != END_OF_INPUT) {
-        }
+        in_read_to_end();
         if (in_length() == NO_POS) {
             FilePos read = in_tell();
             process_events();

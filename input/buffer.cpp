@@ -688,6 +688,19 @@ int in_seek_end() {
     return failed;
 }
 
+void in_read_to_end() {
+    InputState* s = cur_input;
+    if (s == nullptr) return;
+    if (!in_repositionable(s)) {
+        in_read_ahead(s, IN_NO_LIMIT);
+        in_set_pos(s, s->fd_pos);
+        return;
+    }
+    const unsigned char* bytes;
+    while (!abort_pending() && in_forw_span(&bytes) != END_OF_INPUT) {
+    }
+}
+
 FilePos in_tell() {
     return cur_input ? in_pos_of(cur_input) : NO_POS;
 }

@@ -51,6 +51,9 @@ FilePos in_line_start(FilePos pos);
 // next call into the cache. Count, or END_OF_INPUT with the position kept.
 long in_forw_span(const unsigned char** bytes);
 int in_seek(FilePos pos);
+// Reads the input on to its end, a pipe in large reads. The position is
+// left after the last byte read, also when Ctrl-C broke the reading off.
+void in_read_to_end();
 int in_seek_first();
 int in_seek_end();
 FilePos in_tell();
