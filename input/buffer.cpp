@@ -607,6 +607,7 @@ static int in_read_span(InputState* s, FilePos target) {
     size_t want = sizeof in_copy_buffer;
     if (blocks < span_blocks)
         want = static_cast<size_t>((blocks + 1) * IN_BLOCK_SIZE - s->fd_pos % IN_BLOCK_SIZE);
+    if (stdout_is_terminal) kbd_notice_hangup();
     in_reads++;
     long n = read_with_interrupt(s->fd, in_copy_buffer, want);
     if (n == READ_INTERRUPTED) return 2;

@@ -32,11 +32,11 @@ struct InSpill {
     // each. When a write fails they stay here, where they are read from.
     std::vector<unsigned char> batch;
     int64_t batch_first = 0;
-    // Blocks read back together, the same way: a count or a search walks
-    // the input block after block, forward or backward.
+    // Blocks read back together, the same way, when a count or a search
+    // walks the input block after block, forward or backward.
     std::vector<unsigned char> window;
     int64_t window_first = 0;
-    int64_t last_read = -1;
+    int64_t last_read = INT64_MIN; // none yet
 };
 
 static std::string spill_dir() {
@@ -163,13 +163,15 @@ int spill_get(InSpill* spill, int64_t block, unsigned char* bytes) {
     const unsigned char* kept = spill_slot(spill->batch, spill->batch_first, block);
     if (kept == nullptr) kept = spill_slot(spill->window, spill->window_first, block);
     if (kept == nullptr) {
-        // Going backward, the window ends at the block; else it starts there.
+        // A walk reads ahead in its direction; a jump reads its block alone.
+        bool forward = block == spill->last_read + 1, backward = block + 1 == spill->last_read;
         int64_t first = block;
-        while (block + 1 == spill->last_read && first > 0 &&
-               block - first + 1 < SPILL_BATCH_BLOCKS && spill_held(spill, first - 1) > 0 &&
-               !spill_in_batch(spill, first - 1))
+        while (backward && first > 0 && block - first + 1 < SPILL_BATCH_BLOCKS &&
+               spill_held(spill, first - 1) > 0 && !spill_in_batch(spill, first - 1))
             first--;
-        if (!spill_read_window(spill, first, SPILL_BATCH_BLOCKS, block)) return 0;
+        if (!spill_read_window(spill, first, forward ? SPILL_BATCH_BLOCKS : block - first + 1,
+                               block))
+            return 0;
         kept = spill_slot(spill->window, spill->window_first, block);
     }
     spill->last_read = block;
