@@ -5,6 +5,7 @@
 // The cache keeps its points spread by dropping the most crowded one.
 #include "display/line_numbers.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -44,6 +45,8 @@ static int ln_progress_count; // -1 once the notice is shown for this count
 static bool ln_show_progress;
 // A block that its owner could only partly give at once, gathered here.
 static unsigned char ln_gathered[IN_BLOCK_SIZE];
+// Where a count forward reads a file in large pieces.
+static unsigned char ln_piece[128 * 1024];
 
 void ln_cache_reset() {
     ln_start.next = ln_start.prev = &ln_start;
@@ -200,8 +203,9 @@ static LnScan ln_scan_forw(FilePos from, FilePos limit, LineNo want, FilePos* af
     *passed = 0;
     for (FilePos x = from; x < limit && *passed < want;) {
         if (abort_pending()) return LN_SCAN_INTERRUPTED;
-        const unsigned char* bytes;
-        size_t n = ln_span_at(x, &bytes);
+        const unsigned char* bytes = ln_piece;
+        long piece = in_read_file_at(x, ln_piece, std::min<FilePos>(sizeof ln_piece, limit - x));
+        size_t n = piece >= 0 ? static_cast<size_t>(piece) : ln_span_at(x, &bytes);
         if (n == 0) {
             if (abort_pending()) return LN_SCAN_INTERRUPTED;
             *end = x;

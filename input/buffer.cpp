@@ -702,6 +702,15 @@ void in_read_to_end() {
     }
 }
 
+long in_read_file_at(FilePos pos, unsigned char* bytes, size_t count) {
+    InputState* s = cur_input;
+    if (s == nullptr || (s->flags & (IN_SEEKABLE | IN_HELP)) != IN_SEEKABLE || pos < 0) return -1;
+    for (;;) {
+        ssize_t n = pread(s->fd, bytes, count, static_cast<off_t>(pos));
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
 FilePos in_tell() {
     return cur_input ? in_pos_of(cur_input) : NO_POS;
 }
