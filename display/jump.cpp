@@ -151,12 +151,14 @@ static void jp_show_end(FilePos end) {
 
 // The end of the last whole line read, pos being just past the last byte
 // read: the cut line after it would show as a line of its own (nothing
-// waits for its rest after Ctrl-C).
+// waits for its rest after Ctrl-C). When the cut line is the first (an
+// input without a newline), what was read of it is shown: an end before
+// it would be an empty file's screen.
 static FilePos jp_last_line_end(FilePos pos) {
     if (pos <= 0 || in_seek(pos - 1) != 0) return pos;
     if (in_get() == '\n') return pos;
     FilePos start = in_line_start(pos - 1);
-    return start == NO_POS ? pos : start;
+    return start == NO_POS || start == 0 ? pos : start;
 }
 
 // The end of the input as far as it can be read now. An input of unknown
