@@ -38,6 +38,8 @@ static volatile sig_atomic_t kbd_raw_on = 0;
 // (so the screen is painted at once) but never a read of file data.
 static volatile sig_atomic_t kbd_waiting_key = 0;
 static volatile sig_atomic_t kbd_stopping = 0;
+// A shell command, the editor or a pipe command has the terminal.
+static volatile sig_atomic_t kbd_command_runs = 0;
 // Wiring, set once by start-up; kbd_init leaves it.
 static KbdHook kbd_resized = nullptr;
 static volatile sig_atomic_t kbd_ending_signal = 0;
@@ -64,6 +66,7 @@ void kbd_init() {
     kbd_raw_on = 0;
     kbd_waiting_key = 0;
     kbd_stopping = 0;
+    kbd_command_runs = 0;
     kbd_ending_signal = 0;
     kbd_hangup_checked = 0;
     kbd_special = 0;
@@ -261,6 +264,10 @@ static void kbd_interrupt_handler(int) {
 static void kbd_exit_handler(int sig) {
     kbd_ending_signal = sig;
     pending_events = pending_events | PENDING_TERMINATE;
+    // A command that runs on a terminal that hung up gets the hangup too,
+    // as a shell's jobs do; jorp, which waits for it, ends after it. The
+    // command shares jorp's process group.
+    if (sig == SIGHUP && kbd_command_runs) psig_pass_to_group(SIGHUP);
     read_break_off();
 }
 
@@ -319,6 +326,7 @@ static void kbd_stop_handler(int sig) {
 }
 
 void signals_install(int on) {
+    kbd_command_runs = !on;
     if (on) {
         psig_catch(SIGINT, kbd_interrupt_handler);
         psig_ignore(SIGQUIT);
