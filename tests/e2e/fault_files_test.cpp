@@ -22,13 +22,6 @@ namespace {
 
 constexpr int ROWS = 24;
 
-std::string lines_of(const std::string& word, int first, int last) {
-    std::string text;
-    for (int i = first; i <= last; i++)
-        text += word + " " + std::to_string(i) + "\n";
-    return text;
-}
-
 PtyRun run_on(std::vector<std::string> args) {
     PtyRun run;
     run.args = std::move(args);
@@ -95,7 +88,7 @@ void cut_to_nothing(const TempDir&, const std::string& path) {
 }
 
 void replace_by_rename(const TempDir& dir, const std::string& path) {
-    std::string other = dir.write("other", lines_of("new", 1, 50));
+    std::string other = dir.write("other", word_lines("new", 1, 50));
     ASSERT_EQ(rename(other.c_str(), path.c_str()), 0);
 }
 
@@ -117,7 +110,7 @@ const Change CHANGES[] = {
      {},
      false,
      [](const TempDir&, const std::string& path) {
-         std::ofstream(path, std::ios::app) << lines_of("old", 101, 200);
+         std::ofstream(path, std::ios::app) << word_lines("old", 101, 200);
      },
      {{"G", {"old 178", "old 200", "(END)"}}}},
     // The descriptor jorp holds keeps the file it opened.
@@ -128,7 +121,7 @@ const Change CHANGES[] = {
      {},
      true,
      [](const TempDir&, const std::string& path) {
-         std::ofstream(path, std::ios::app) << lines_of("old", 101, 200000);
+         std::ofstream(path, std::ios::app) << word_lines("old", 101, 200000);
      },
      {{"\003", {"old 199978", "old 200000", "(END)"}}}},
     {"replaced while followed", {}, true, replace_by_rename, {{"\003", OLD_END}}},
@@ -152,7 +145,7 @@ TEST(FaultFilesTest, AFileChangedWhileShown) {
     for (const Change& c : CHANGES) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        std::string path = dir.write("f.txt", lines_of("old", 1, 100));
+        std::string path = dir.write("f.txt", word_lines("old", 1, 100));
         std::vector<std::string> args = c.options;
         args.push_back(path);
         PtyScreen jorp(run_on(args));

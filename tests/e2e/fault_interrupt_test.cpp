@@ -25,14 +25,7 @@ constexpr int ROWS = 24;
 constexpr off_t HUGE_SIZE = off_t{64} << 30;
 // Read into the huge file before Ctrl-C: well past what the first screen
 // and any look-ahead take.
-constexpr long long READ_INTO = 64 << 20;
-
-std::string lines_of(const std::string& word, int first, int last) {
-    std::string text;
-    for (int i = first; i <= last; i++)
-        text += word + " " + std::to_string(i) + "\n";
-    return text;
-}
+constexpr long long READ_INTO = 96 << 20;
 
 // A sparse file of HUGE_SIZE: head at its start, tail at its end, a hole
 // of zeros between.
@@ -81,7 +74,7 @@ void quits(PtyScreen& jorp) {
 }
 
 // A head of text lines longer than the block the binary test looks at.
-const std::string HEAD = lines_of("line", 1, 2000);
+const std::string HEAD = word_lines("line", 1, 2000);
 
 } // namespace
 
@@ -119,37 +112,39 @@ TEST(FaultInterruptTest, CtrlCInASearchThroughAHugeFile) {
     quits(jorp);
 }
 
-// A tags file whose first line is a tag and whose rest is a hole: the scan
-// of it is stopped where it stands, having held no more than a line.
-TEST(FaultInterruptTest, CtrlCInTheScanOfAHugeTagsFile) {
-    constexpr long long RSS_LIMIT_KIB = 48 * 1024;
-    TempDir dir;
-    dir.write("notes.txt", lines_of("note", 1, 40));
-    huge_file(dir, "tags", "helper\tnotes.txt\t/^note 5$/\n", "");
-    PtyScreen jorp(run_in(dir, {"notes.txt"}));
-    ASSERT_TRUE(shows(jorp, "note 1", ROWS - 2, "note 23", "notes.txt")) << jorp.dump();
-    interrupt_once_reading(jorp, "-thelper\r");
-    EXPECT_LT(process_resident_kib(jorp.pid()), RSS_LIMIT_KIB);
-    EXPECT_TRUE(shows(jorp, "note 1", ROWS - 2, "note 23", "notes.txt")) << jorp.dump();
-    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
-    jorp.send("3g");
-    EXPECT_TRUE(shows(jorp, "note 3", ROWS - 2, "note 25", "notes.txt")) << jorp.dump();
-    quits(jorp);
-}
-
-// A tag found by its pattern in a huge file whose line is at its end: the
-// scan for the line is stopped, and jorp stays in the file it came from.
-TEST(FaultInterruptTest, CtrlCInTheScanForATagsLine) {
-    TempDir dir;
-    dir.write("tags", "helper\thuge\t/^target line$/\n");
-    huge_file(dir, "huge", HEAD, "\ntarget line\n");
-    dir.write("notes.txt", lines_of("note", 1, 40));
-    PtyScreen jorp(run_in(dir, {"-n", "notes.txt"}));
-    ASSERT_TRUE(shows(jorp, "note 1", ROWS - 2, "note 23", "notes.txt")) << jorp.dump();
-    interrupt_once_reading(jorp, "-thelper\r");
-    EXPECT_TRUE(shows(jorp, "note 1", ROWS - 2, "note 23", "notes.txt")) << jorp.dump();
-    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
-    jorp.send("j");
-    EXPECT_TRUE(shows(jorp, "note 2", ROWS - 2, "note 24", "notes.txt")) << jorp.dump();
-    quits(jorp);
+// Ctrl-C in the two scans of -t: of a tags file whose first line is a tag
+// and whose rest is a hole (the scan holds no more than a line meanwhile),
+// and of a huge file for the line a tag's pattern names, at its end. Each
+// is stopped where it stands; jorp stays in the file it came from, and the
+// next command moves in it.
+TEST(FaultInterruptTest, CtrlCInTheScansOfATag) {
+    // Far below READ_INTO, which holding the line read would take.
+    constexpr long long RSS_LIMIT_KIB = 64 * 1024;
+    const struct {
+        const char* what;
+        std::string tags;
+        std::string huge;      // the file made huge
+        std::string huge_head; // and its first bytes
+    } cases[] = {
+        {"the tags file", "", "tags", "helper\tnotes.txt\t/^note 5$/\n"},
+        {"the tag's file", "helper\thuge\t/^target line$/\n", "huge", HEAD},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.write("notes.txt", word_lines("note", 1, 40));
+        if (!c.tags.empty()) dir.write("tags", c.tags);
+        huge_file(dir, c.huge, c.huge_head, "\ntarget line\n");
+        PtyRun run = run_in(dir, {"-n", "notes.txt"});
+        add_asan_option(&run, "quarantine_size_mb=0"); // memory is measured
+        PtyScreen jorp(run);
+        ASSERT_TRUE(shows(jorp, "note 1", ROWS - 2, "note 23", "notes.txt")) << jorp.dump();
+        interrupt_once_reading(jorp, "-thelper\r");
+        EXPECT_LT(process_resident_kib(jorp.pid()), RSS_LIMIT_KIB);
+        EXPECT_TRUE(shows(jorp, "note 1", ROWS - 2, "note 23", "notes.txt")) << jorp.dump();
+        ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+        jorp.send("3g");
+        EXPECT_TRUE(shows(jorp, "note 3", ROWS - 2, "note 25", "notes.txt")) << jorp.dump();
+        quits(jorp);
+    }
 }

@@ -72,16 +72,6 @@ class FullFs {
     bool mounted_ = false;
 };
 
-PtyRun piped(const std::string& command, std::vector<std::string> args,
-             std::vector<std::string> env = {}) {
-    PtyRun run;
-    run.rows = ROWS;
-    run.stdin_command = command;
-    run.args = std::move(args);
-    run.env = std::move(env);
-    return run;
-}
-
 void quits(PtyScreen& jorp) {
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     jorp.send("q");
@@ -117,7 +107,9 @@ TEST(FaultOutsideTest, ALogFileOnAFullFileSystem) {
             return t;
         }());
         // -O: /dev/full exists, and is overwritten without a question.
-        PtyScreen jorp(piped("exec cat " + text, {fs.mounted() ? "-o" : "-O", log}));
+        PtyRun run = pty_run_in("", ROWS, {fs.mounted() ? "-o" : "-O", log});
+        run.stdin_command = "exec cat " + text;
+        PtyScreen jorp(run);
         // No room at all: the first screen's bytes find none. Some room:
         // the read to the end fills it.
         if (room > 0) jorp.send("G");
@@ -144,7 +136,8 @@ TEST(FaultOutsideTest, AHistoryFileOnAFullFileSystem) {
     FullFs fs(dir, 0, [&](const std::string& path) { std::ofstream(path + "/history") << good; });
     ASSERT_TRUE(fs.mounted() || getuid() != 0) << "root, and no tmpfs";
     std::string history = fs.path() + "/history";
-    PtyRun run = piped("", {dir.write("f", "alpha\nbeta\ngamma\n")}, {"JORPHISTFILE=" + history});
+    PtyRun run =
+        pty_run_in("", ROWS, {dir.write("f", "alpha\nbeta\ngamma\n")}, {"JORPHISTFILE=" + history});
     PtyScreen jorp(run);
     ASSERT_TRUE(jorp.wait_for_text("gamma")) << jorp.dump();
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
