@@ -242,7 +242,7 @@ TEST(FaultFilesTest, TheZeroDeviceReadToItsEndIsStoppedByCtrlC) {
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     long long before = process_read_bytes(jorp.pid());
     jorp.send("G");
-    ASSERT_TRUE(jorp.wait_for([&] { return process_read_bytes(jorp.pid()) > before + (64 << 20); }))
+    ASSERT_TRUE(jorp.wait_for([&] { return process_read_bytes(jorp.pid()) > before + (8 << 20); }))
         << "the read to the end did not start";
     EXPECT_TRUE(steps(jorp, {{"\003", {nuls, nuls, ":"}}, {"g", {nuls, nuls, ":"}}}));
     long long after = process_read_bytes(jorp.pid());

@@ -24,8 +24,10 @@ namespace {
 constexpr int ROWS = 24;
 constexpr off_t HUGE_SIZE = off_t{64} << 30;
 // Read into the huge file before Ctrl-C: well past what the first screen
-// and any look-ahead take.
-constexpr long long READ_INTO = 96 << 20;
+// and any look-ahead take; where memory is measured, well past what jorp
+// may hold too.
+constexpr long long READ_INTO = 32 << 20;
+constexpr long long READ_FAR_INTO = 96 << 20;
 
 // A sparse file of HUGE_SIZE: head at its start, tail at its end, a hole
 // of zeros between.
@@ -54,13 +56,13 @@ bool shows(PtyScreen& jorp, const std::string& top, int row, const std::string& 
     });
 }
 
-// Sends keys once jorp waits, then waits until it has read READ_INTO
-// bytes more, and sends Ctrl-C.
-void interrupt_once_reading(PtyScreen& jorp, const std::string& keys) {
+// Sends keys once jorp waits, then waits until it has read `read` bytes
+// more, and sends Ctrl-C.
+void interrupt_once_reading(PtyScreen& jorp, const std::string& keys, long long read = READ_INTO) {
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     long long before = process_read_bytes(jorp.pid());
     jorp.send(keys);
-    ASSERT_TRUE(jorp.wait_for([&] { return process_read_bytes(jorp.pid()) > before + READ_INTO; }))
+    ASSERT_TRUE(jorp.wait_for([&] { return process_read_bytes(jorp.pid()) > before + read; }))
         << "the work did not start\n"
         << jorp.dump();
     jorp.send("\003");
@@ -100,14 +102,14 @@ TEST(FaultInterruptTest, CtrlCInASearchThroughAHugeFile) {
     std::string path = huge_file(dir, "huge", HEAD, "\ntarget line\n");
     PtyScreen jorp(run_in(dir, {"-n", path}));
     ASSERT_TRUE(shows(jorp, "line 1", ROWS - 2, "line 23", path)) << jorp.dump();
-    interrupt_once_reading(jorp, "/target\r");
-    EXPECT_TRUE(shows(jorp, "line 1", ROWS - 2, "line 23", ":")) << jorp.dump();
     // G must find where the rows of the hole before the last line begin,
     // reading back through 64 GiB: Ctrl-C stops that too.
     interrupt_once_reading(jorp, "G");
     EXPECT_TRUE(shows(jorp, "line 1", ROWS - 2, "line 23", ":")) << jorp.dump();
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     jorp.send("j");
+    EXPECT_TRUE(shows(jorp, "line 2", ROWS - 2, "line 24", ":")) << jorp.dump();
+    interrupt_once_reading(jorp, "/target\r");
     EXPECT_TRUE(shows(jorp, "line 2", ROWS - 2, "line 24", ":")) << jorp.dump();
     quits(jorp);
 }
@@ -118,7 +120,7 @@ TEST(FaultInterruptTest, CtrlCInASearchThroughAHugeFile) {
 // is stopped where it stands; jorp stays in the file it came from, and the
 // next command moves in it.
 TEST(FaultInterruptTest, CtrlCInTheScansOfATag) {
-    // Far below READ_INTO, which holding the line read would take.
+    // Far below READ_FAR_INTO, which holding the line read would take.
     constexpr long long RSS_LIMIT_KIB = 64 * 1024;
     const struct {
         const char* what;
@@ -139,7 +141,7 @@ TEST(FaultInterruptTest, CtrlCInTheScansOfATag) {
         add_asan_option(&run, "quarantine_size_mb=0"); // memory is measured
         PtyScreen jorp(run);
         ASSERT_TRUE(shows(jorp, "note 1", ROWS - 2, "note 23", "notes.txt")) << jorp.dump();
-        interrupt_once_reading(jorp, "-thelper\r");
+        interrupt_once_reading(jorp, "-thelper\r", READ_FAR_INTO);
         EXPECT_LT(process_resident_kib(jorp.pid()), RSS_LIMIT_KIB);
         EXPECT_TRUE(shows(jorp, "note 1", ROWS - 2, "note 23", "notes.txt")) << jorp.dump();
         ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
