@@ -15,6 +15,7 @@
 #include "base/environment.h"
 #include "base/events.h"
 #include "base/os_services.h"
+#include "base/process.h"
 #include "display/line_numbers.h"
 #include "display/line_reader.h"
 #include "input/buffer.h"
@@ -166,10 +167,11 @@ static bool tag_read_listing_lines(TagLines* in) {
 
 // The listing command's line: the user's command, "-x" and the kind's
 // letters, and the tag quoted. A tag that cannot be quoted (a control
-// character in it) never reaches the shell: no such tag.
+// character in it) never reaches the shell: no such tag. Secure mode starts
+// no program, so a tag at start-up comes from a tags file or nowhere.
 static TagResult tag_listing_command(const char* letters, const char* name, std::string* command) {
     const char* program = env_var_value("JORPGLOBALTAGS");
-    if (program == nullptr || *program == '\0') return TAGRES_NO_FILE;
+    if (secure_mode || program == nullptr || *program == '\0') return TAGRES_NO_FILE;
     std::string quoted;
     if (!quote_for_shell(name, &quoted)) return TAGRES_NO_TAG;
     *command = std::string(program) + " -x" + letters + " " + quoted;
