@@ -236,9 +236,10 @@ TEST_F(SecureModeTest, TagAtStartUpNeverRunsTheListing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         PtyScreen jorp(traced(c.args, true));
-        pid_t pager = jorp.find_process("jorp");
-        ASSERT_NE(pager, 0) << jorp.dump();
         if (c.status == 0) {
+            // Found while it waits; the failing start may be over already.
+            pid_t pager = jorp.find_process("jorp");
+            ASSERT_NE(pager, 0) << jorp.dump();
             ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == "second line"; })) << jorp.dump();
             ASSERT_TRUE(jorp.wait_idle(PTY_WAIT_MS, pager)) << jorp.dump();
             jorp.send("q");
