@@ -146,9 +146,9 @@ TEST(FaultFilesTest, AFileChangedWhileShown) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         std::string path = dir.write("f.txt", word_lines("old", 1, 100));
-        std::vector<std::string> args = c.options;
-        args.push_back(path);
-        PtyScreen jorp(run_on(args));
+        PtyRun run = run_on(c.options);
+        run.args.push_back(path);
+        PtyScreen jorp(run);
         ASSERT_TRUE(steps(jorp, {{"50g", {"old 50", "old 72", ":"}}}));
         if (c.followed) {
             jorp.send("F");
