@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -891,10 +892,28 @@ static int in_copy_catch_up(InputState* s, int out) {
     return 0;
 }
 
+// A file on disk is handed to the system to send on, a large piece at a
+// time, without passing through jorp's memory. Any failure leaves the rest
+// to the plain copy, from where the sending stopped, which then tells a
+// read error from a write error.
+static void in_copy_sent(InputState* s, int out) {
+    constexpr size_t piece = size_t{1} << 20;
+    while (!abort_pending()) {
+        ssize_t n = sendfile(out, s->fd, nullptr, piece);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        s->fd_pos += n;
+        in_set_pos(s, in_pos_of(s) + n);
+    }
+}
+
 // The rest of the descriptor, read straight through one buffer: nothing is
 // cached, so memory stays bounded whatever the input's size.
 static int in_copy_direct(InputState* s, int out) {
-    if (s->flags & IN_SEEKABLE) posix_fadvise(s->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (s->flags & IN_SEEKABLE) {
+        posix_fadvise(s->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        in_copy_sent(s, out);
+    }
     for (;;) {
         if (abort_pending()) return 0;
         long n = read_with_interrupt(s->fd, in_copy_buffer, sizeof in_copy_buffer);
