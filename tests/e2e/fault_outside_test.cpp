@@ -98,7 +98,6 @@ TEST(FaultOutsideTest, ALogFileOnAFullFileSystem) {
         SCOPED_TRACE(room);
         TempDir dir;
         FullFs fs(dir, room);
-        ASSERT_TRUE(fs.mounted() || getuid() != 0) << "root, and no tmpfs";
         std::string log = fs.mounted() ? fs.path() + "/log" : "/dev/full";
         std::string text = dir.write("text", [] {
             std::string t;
@@ -134,7 +133,8 @@ TEST(FaultOutsideTest, AHistoryFileOnAFullFileSystem) {
     TempDir dir;
     const std::string good = ".jorp-history-file:\n.search\n\"kept pattern\n.shell\n";
     FullFs fs(dir, 0, [&](const std::string& path) { std::ofstream(path + "/history") << good; });
-    ASSERT_TRUE(fs.mounted() || getuid() != 0) << "root, and no tmpfs";
+    // Root writes into any directory: only a full file system refuses it.
+    if (!fs.mounted() && getuid() == 0) GTEST_SKIP() << "no tmpfs can be mounted here";
     std::string history = fs.path() + "/history";
     PtyRun run =
         pty_run_in("", ROWS, {dir.write("f", "alpha\nbeta\ngamma\n")}, {"JORPHISTFILE=" + history});
