@@ -100,8 +100,9 @@ row() {  # row FIGURE "VALUES" UNIT OP LIMIT
   printf '%-52s %-30s %-6s %s %-8s %s\n' "$1" "$s" "$3" "$4" "$5" "$(verdict "${s%% *}" "$4" "$5")"
 }
 
-pipe_g=() pipe_rss=() cat_wc=() line_g=() line_k=() line_pct=() line_search=() back=() grep_n=() eq=() wc_l=()
-pass=() cat_f=() first=() head_first=() file_g=() file_rss=() space=() echo_ms=()
+pipe_g=() pipe_rss=() cat_wc=() line_g=() line_k=() line_pct=() line_search=() back=() grep_n=()
+eq=() wc_l=() file_g_prompt=() pass=() cat_f=() first=() head_first=() file_g=() file_rss=()
+space=() echo_ms=()
 spaces=()
 # Every line takes two rows: the line starting on the last row of the k-th
 # screen after the first.
@@ -128,9 +129,13 @@ for _ in $(seq "$runs"); do
   file_rss+=("$(awk -v k="$rss" 'BEGIN { if (k == "-") print "-"; else printf "%.2f", k / 1024 }')")
   head_first+=("$(timing "$top" -- /usr/bin/head -n 23 "$log" | field start_ms)")
 
-  out=$(timing "$top" G "$(line "$last")" "?^FIRST.LINE"$'\r' "FIRST LINE" -- "$jorp" "$log")
+  # The search starts once G is done: its prompt comes after the count of
+  # the lines that G leaves behind. grep writes to a pipe, as to a
+  # terminal: with its output on /dev/null it would stop at the first match.
+  out=$(timing "$top" G "(END)" "?^FIRST.LINE"$'\r' "FIRST LINE" -- "$jorp" "$log")
+  file_g_prompt+=("$(nth_step 1 <<<"$out")")
   back+=("$(nth_step 2 <<<"$out")")
-  grep_n+=("$(ms_of "grep -n '^FIRST.LINE' '$log'")")
+  grep_n+=("$(ms_of "grep -n '^FIRST.LINE' '$log' | cat")")
 
   out=$(timing "$top" = "/$last byte" -- "$jorp" -N "$log")
   eq+=("$(nth_step 1 <<<"$out")")
@@ -167,6 +172,7 @@ row "-N, then =, to the line count, / wc -l" "$(ratios "${eq[*]}" "${wc_l[*]}")"
 row "jorp F > /dev/null, / cat F > /dev/null" "$(ratios "${pass[*]}" "${cat_f[*]}")" x "<=" 1.05
 row "start to the first screen, / head" "$(ratios "${first[*]}" "${head_first[*]}")" x "<=" 1.1
 row "G on the file" "${file_g[*]}" ms "<=" 5
+row "  the same G, to its prompt (after the line count)" "${file_g_prompt[*]}" ms ">=" 0
 row "SPACE to the next screen (median of 50)" "${space[*]}" ms "<=" \
   "$(awk -v e="$(median "${echo_ms[@]}")" 'BEGIN { printf "%.3f", e + 0.1 }')"
 row "  the terminal's echo of a key (median of 50)" "${echo_ms[*]}" ms ">=" 0

@@ -75,6 +75,7 @@ void la_init() {
 }
 
 int la_grow() {
+    if (la_cap >= LA_MAX_CAPACITY) return 1;
     size_t cap = la_cap * 2;
     auto* text = static_cast<unsigned char*>(std::calloc(cap, 1));
     auto* attr = static_cast<CharAttr*>(std::calloc(cap, 1));

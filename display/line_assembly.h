@@ -101,7 +101,11 @@ int la_char_width(long c, CharAttr attr, long prev);
 
 // The raw line readers borrow the row's byte array as their buffer (this
 // destroys the row). la_grow doubles it, keeping its contents: 0 done,
-// 1 out of memory.
+// 1 out of memory or at LA_MAX_CAPACITY.
+// A line longer than this is read in pieces of this size: a file that is
+// one line of gigabytes (a disk image, the hole of a sparse file) would
+// otherwise be held whole, and twice, in memory.
+constexpr size_t LA_MAX_CAPACITY = size_t{16} << 20;
 unsigned char* la_chars();
 // The attributes of the row's cells, beside la_chars.
 const CharAttr* la_row_attrs();

@@ -5,6 +5,7 @@
 // The cache keeps its points spread by dropping the most crowded one.
 #include "display/line_numbers.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -47,6 +48,8 @@ static unsigned char ln_gathered[IN_BLOCK_SIZE];
 // The last line the row readers told of: no newline in [start, end).
 static FilePos ln_line_start = 0;
 static FilePos ln_line_end = 0;
+// Where a count forward reads a file in large pieces.
+static unsigned char ln_piece[128 * 1024];
 
 void ln_cache_reset() {
     ln_start.next = ln_start.prev = &ln_start;
@@ -210,8 +213,9 @@ static LnScan ln_scan_forw(FilePos from, FilePos limit, LineNo want, FilePos* af
     *passed = 0;
     for (FilePos x = from; x < limit && *passed < want;) {
         if (abort_pending()) return LN_SCAN_INTERRUPTED;
-        const unsigned char* bytes;
-        size_t n = ln_span_at(x, &bytes);
+        const unsigned char* bytes = ln_piece;
+        long piece = in_read_file_at(x, ln_piece, std::min<FilePos>(sizeof ln_piece, limit - x));
+        size_t n = piece >= 0 ? static_cast<size_t>(piece) : ln_span_at(x, &bytes);
         if (n == 0) {
             if (abort_pending()) return LN_SCAN_INTERRUPTED;
             *end = x;

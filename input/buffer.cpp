@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -633,6 +634,7 @@ static int in_read_span(InputState* s, FilePos target) {
     size_t want = sizeof in_copy_buffer;
     if (blocks < span_blocks)
         want = static_cast<size_t>((blocks + 1) * IN_BLOCK_SIZE - s->fd_pos % IN_BLOCK_SIZE);
+    if (stdout_is_terminal) kbd_notice_hangup();
     in_reads++;
     long n = read_with_interrupt(s->fd, in_copy_buffer, want);
     if (n == READ_INTERRUPTED) return 2;
@@ -712,6 +714,28 @@ int in_seek_end() {
     }
     if (failed) in_set_pos(s, start);
     return failed;
+}
+
+void in_read_to_end() {
+    InputState* s = cur_input;
+    if (s == nullptr) return;
+    if (!in_repositionable(s)) {
+        in_read_ahead(s, IN_NO_LIMIT);
+        in_set_pos(s, s->fd_pos);
+        return;
+    }
+    const unsigned char* bytes;
+    while (!abort_pending() && in_forw_span(&bytes) != END_OF_INPUT) {
+    }
+}
+
+long in_read_file_at(FilePos pos, unsigned char* bytes, size_t count) {
+    InputState* s = cur_input;
+    if (s == nullptr || (s->flags & (IN_SEEKABLE | IN_HELP)) != IN_SEEKABLE || pos < 0) return -1;
+    for (;;) {
+        ssize_t n = pread(s->fd, bytes, count, static_cast<off_t>(pos));
+        if (n >= 0 || errno != EINTR) return n;
+    }
 }
 
 FilePos in_tell() {
@@ -894,10 +918,28 @@ static int in_copy_catch_up(InputState* s, int out) {
     return 0;
 }
 
+// A file on disk is handed to the system to send on, a large piece at a
+// time, without passing through jorp's memory. Any failure leaves the rest
+// to the plain copy, from where the sending stopped, which then tells a
+// read error from a write error.
+static void in_copy_sent(InputState* s, int out) {
+    constexpr size_t piece = size_t{1} << 20;
+    while (!abort_pending()) {
+        ssize_t n = sendfile(out, s->fd, nullptr, piece);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        s->fd_pos += n;
+        in_set_pos(s, in_pos_of(s) + n);
+    }
+}
+
 // The rest of the descriptor, read straight through one buffer: nothing is
 // cached, so memory stays bounded whatever the input's size.
 static int in_copy_direct(InputState* s, int out) {
-    if (s->flags & IN_SEEKABLE) posix_fadvise(s->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (s->flags & IN_SEEKABLE) {
+        posix_fadvise(s->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        in_copy_sent(s, out);
+    }
     for (;;) {
         if (abort_pending()) return 0;
         long n = read_with_interrupt(s->fd, in_copy_buffer, sizeof in_copy_buffer);

@@ -54,6 +54,14 @@ FilePos in_line_start(FilePos pos, InSpanSeen seen = nullptr);
 // next call into the cache. Count, or END_OF_INPUT with the position kept.
 long in_forw_span(const unsigned char** bytes);
 int in_seek(FilePos pos);
+// Reads the input on to its end, a pipe in large reads. The position is
+// left after the last byte read, also when Ctrl-C broke the reading off.
+void in_read_to_end();
+// Up to count bytes of a file on disk from pos, read past the block cache
+// (a count of lines reads far more than the cache holds, and would only
+// push the screen's blocks out of it); 0 at its end. -1 when the input is
+// not a file that can be read at any place, or the read failed.
+long in_read_file_at(FilePos pos, unsigned char* bytes, size_t count);
 int in_seek_first();
 int in_seek_end();
 FilePos in_tell();

@@ -572,6 +572,39 @@ TEST_F(HostileInputTest, RawLineOfTenMegabytesTakesMemoryForThatLineOnly) {
     EXPECT_LE(la_capacity(), 4 * TEN_MB + 4);
 }
 
+// A line longer than the largest buffer (a hole of zeros gigabytes long)
+// comes in pieces of that buffer, both ways: memory stays bounded, and the
+// pieces join up to the whole line.
+TEST_F(HostileInputTest, RawLineLongerThanTheBufferComesInPieces) {
+    const size_t piece = LA_MAX_CAPACITY - 1;
+    const FilePos end = static_cast<FilePos>(2 * piece + 10);
+    open_text(std::string(static_cast<size_t>(end), 'z') + "\nnext\n");
+    const char* text = nullptr;
+    size_t length = 0;
+    FilePos pos = 0;
+    std::vector<size_t> forward;
+    while (pos < end) {
+        pos = lr_forward_raw(pos, &text, &length);
+        forward.push_back(length);
+    }
+    EXPECT_EQ(forward, (std::vector<size_t>{piece, piece, 10}));
+    EXPECT_EQ(pos, end + 1);
+    EXPECT_EQ(la_capacity(), LA_MAX_CAPACITY);
+    std::vector<size_t> backward;
+    for (pos = end + 1; pos > 0;) {
+        pos = lr_backward_raw(pos, &text, &length);
+        ASSERT_NE(pos, NO_POS);
+        backward.push_back(length);
+    }
+    size_t total = 0;
+    for (size_t n : backward) {
+        EXPECT_LE(n, piece);
+        total += n;
+    }
+    EXPECT_EQ(total, static_cast<size_t>(end));
+    EXPECT_EQ(la_capacity(), LA_MAX_CAPACITY);
+}
+
 // ---------------------------------------------------------------------------
 // Raw lines and the unread mark
 
