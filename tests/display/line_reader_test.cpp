@@ -224,7 +224,6 @@ std::string long_lines() {
     return s;
 }
 
-
 const Setting SETTINGS[] = {
     {"fold", 80, 0, 0, 0, 0},    {"fold narrow -J", 10, 0, 0, 0, 1}, {"chop", 80, 1, 0, 0, 0},
     {"shifted", 80, 0, 7, 0, 0}, {"fold -R", 80, 0, 0, 2, 0},
