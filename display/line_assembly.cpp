@@ -660,6 +660,15 @@ int la_begin_row_from(const LaCarry& c) {
     return 0;
 }
 
+int la_row_quiet() {
+    return la_used == la_margin && la.ov_state == 0 && la.seq_need == 0 && la.seq_have == 0 &&
+           !la.cr_pending && la_esc_start == LA_NONE && la_kept_end == la_end;
+}
+
+void la_pass_plain(long columns) {
+    la.shifted += columns;
+}
+
 static void la_put_raw(const char* bytes, CharAttr attr) {
     la_put_cells(reinterpret_cast<const unsigned char*>(bytes), std::strlen(bytes), attr, 0);
 }

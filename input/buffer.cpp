@@ -544,17 +544,43 @@ long in_forw_span(const unsigned char** bytes) {
     return n;
 }
 
-FilePos in_line_start(FilePos pos) {
+// The bytes of the block that holds the byte before pos, from the block's
+// start up to pos; 0 when that byte cannot be had (the start of the input,
+// or of what a pipe still holds). The position is left at the block's start.
+static long in_block_before(InputState* s, FilePos pos, const unsigned char** bytes) {
+    if (pos <= 0) return 0;
+    int64_t block = (pos - 1) / IN_BLOCK_SIZE;
+    if (!in_repositionable(s) && in_held(s, block) == nullptr) return 0;
+    // Reading the byte before pos fills the block at least up to it.
+    in_set_pos(s, pos - 1);
+    if (in_get() == END_OF_INPUT) return 0;
+    InputBlock* b = in_block_of(s->lru.lru_next);
+    if (b->block != block) return 0; // a byte of a pipe that is gone
+    in_set_pos(s, block * IN_BLOCK_SIZE);
+    *bytes = b->data;
+    return static_cast<long>(pos - block * IN_BLOCK_SIZE);
+}
+
+// A block at a time, newest byte first: a line of a gigabyte is passed at
+// the speed of memrchr, not of a call per byte.
+FilePos in_line_start(FilePos pos, InSpanSeen seen) {
+    InputState* s = cur_input;
     if (in_seek(pos) != 0) return NO_POS;
+    FilePos top = pos; // bytes below top are still to be looked at
     for (;;) {
         if (abort_pending()) return NO_POS;
-        int c = in_back_get();
-        if (c == END_OF_INPUT) return in_tell();
-        if (c == '\n') {
-            in_forw_get();
-            return in_tell();
-        }
+        const unsigned char* bytes = nullptr;
+        long n = in_block_before(s, top, &bytes);
+        if (n <= 0) break;
+        FilePos base = in_pos_of(s);
+        const void* nl = memrchr(bytes, '\n', static_cast<size_t>(n));
+        long from = nl != nullptr ? static_cast<const unsigned char*>(nl) - bytes + 1 : 0;
+        if (seen != nullptr) seen(bytes + from, static_cast<size_t>(n - from), base + from);
+        top = base + from;
+        if (nl != nullptr) break;
     }
+    in_set_pos(s, top);
+    return top;
 }
 
 int in_back_get() {

@@ -41,10 +41,13 @@ bool in_name_replaced();
 int in_get();
 int in_forw_get();
 int in_back_get();
+// Shown each stretch of the line that in_line_start passes, from the
+// highest down: bytes[0, n) are the input from base.
+using InSpanSeen = void (*)(const unsigned char* bytes, size_t n, FilePos base);
 // Start of the line that holds the byte before pos: just after the newline
 // before it, or where the reachable input starts. The input is left there.
 // NO_POS when pos cannot be reached or Ctrl-C is pending.
-FilePos in_line_start(FilePos pos);
+FilePos in_line_start(FilePos pos, InSpanSeen seen = nullptr);
 // The bytes buffered from the current position to the end of what its
 // block holds (at least one; read first if need be), and the position moved
 // past them: a scan without a call per byte. The pointer is valid until the
