@@ -3,9 +3,10 @@
 # as the median and the spread (lowest-highest) of RUNS runs:
 #  - a log file of SIZE MiB, lines of 100 to 120 bytes, page-cached, in an
 #    80x24 pseudo-terminal (bench/key_timing.cpp): the pipe read to its end
-#    by G against `cat F | wc -l`, and its peak memory; G and k on a file
-#    that is one line of LINE_MIB MiB; ? from the end to a match on the
-#    first line against `grep -n`; -N and = against `wc -l`; the
+#    by G against `cat F | wc -l`, and its peak memory; G, k and 50% on a
+#    file that is one line of LINE_MIB MiB of minified JSON, and / to a
+#    match near its end; ? from the end
+#    to a match on the first line against `grep -n`; -N and = against `wc -l`; the
 #    pass-through against cat; the first screen against head; G on the
 #    file; SPACE against the terminal's own echo of a key, and the write
 #    calls of a SPACE (strace); the peak memory after G on the file.
@@ -46,7 +47,15 @@ with open(path, "w") as f:
 print(n)
 PY
 )
-head -c "$((line_mib << 20))" /dev/zero | tr '\0' 'x' > "$one_line"
+# Minified JSON: items of 51 bytes, so that every row of 80 holds a whole
+# "id" (the mark each step waits for).
+# Near its end, the one match of the search timed on it.
+{
+  head -c "$(((line_mib << 20) - 4096))" \
+    < <(yes '{"id":4711,"name":"item","tags":["a","b"],"ok":true},' | tr -d '\n')
+  printf '{"id":1,"tag":"NEEDLE"},'
+  head -c 4072 < <(yes '{"id":4711,"name":"item","tags":["a","b"],"ok":true},' | tr -d '\n')
+} > "$one_line"
 cat "$log" "$one_line" > /dev/null
 echo "log: $(stat -c %s "$log") bytes, $last lines; one line: $(stat -c %s "$one_line") bytes;" \
      "$runs runs each; load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
@@ -91,8 +100,9 @@ row() {  # row FIGURE "VALUES" UNIT OP LIMIT
   printf '%-52s %-30s %-6s %s %-8s %s\n' "$1" "$s" "$3" "$4" "$5" "$(verdict "${s%% *}" "$4" "$5")"
 }
 
-pipe_g=() pipe_rss=() cat_wc=() line_g=() line_k=() back=() grep_n=() eq=() wc_l=()
-pass=() cat_f=() first=() head_first=() file_g=() file_rss=() space=() echo_ms=()
+pipe_g=() pipe_rss=() cat_wc=() line_g=() line_k=() line_pct=() line_search=() back=() grep_n=()
+eq=() wc_l=() file_g_prompt=() pass=() cat_f=() first=() head_first=() file_g=() file_rss=()
+space=() echo_ms=()
 spaces=()
 # Every line takes two rows: the line starting on the last row of the k-th
 # screen after the first.
@@ -105,9 +115,12 @@ for _ in $(seq "$runs"); do
   pipe_rss+=("$(awk -v k="$rss" 'BEGIN { if (k == "-") print "-"; else printf "%.1f", k / 1024 }')")
   cat_wc+=("$(ms_of "cat '$log' | wc -l")")
 
-  out=$(timing xxxx G "(END)" k xxxx -- "$jorp" "$one_line")
+  out=$(timing '"id"' G "(END)" k '"id"' 50% '"id"' -- "$jorp" "$one_line")
   line_g+=("$(nth_step 1 <<<"$out")")
   line_k+=("$(nth_step 2 <<<"$out")")
+  line_pct+=("$(nth_step 3 <<<"$out")")
+  out=$(timing '"id"' "/NEED.E"$'\r' NEEDLE -- "$jorp" "$one_line")
+  line_search+=("$(nth_step 1 <<<"$out")")
 
   out=$(timing "$top" G "$(line "$last")" -- "$jorp" "$log")
   first+=("$(field start_ms <<<"$out")")
@@ -116,9 +129,13 @@ for _ in $(seq "$runs"); do
   file_rss+=("$(awk -v k="$rss" 'BEGIN { if (k == "-") print "-"; else printf "%.2f", k / 1024 }')")
   head_first+=("$(timing "$top" -- /usr/bin/head -n 23 "$log" | field start_ms)")
 
-  out=$(timing "$top" G "$(line "$last")" "?^FIRST.LINE"$'\r' "FIRST LINE" -- "$jorp" "$log")
+  # The search starts once G is done: its prompt comes after the count of
+  # the lines that G leaves behind. grep writes to a pipe, as to a
+  # terminal: with its output on /dev/null it would stop at the first match.
+  out=$(timing "$top" G "(END)" "?^FIRST.LINE"$'\r' "FIRST LINE" -- "$jorp" "$log")
+  file_g_prompt+=("$(nth_step 1 <<<"$out")")
   back+=("$(nth_step 2 <<<"$out")")
-  grep_n+=("$(ms_of "grep -n '^FIRST.LINE' '$log'")")
+  grep_n+=("$(ms_of "grep -n '^FIRST.LINE' '$log' | cat")")
 
   out=$(timing "$top" = "/$last byte" -- "$jorp" -N "$log")
   eq+=("$(nth_step 1 <<<"$out")")
@@ -148,11 +165,14 @@ row "cat F | jorp, G to the last screen, / cat F | wc -l" "$(ratios "${pipe_g[*]
 row "resident memory after that G" "${pipe_rss[*]}" MiB "<=" 64
 row "G on a file that is one ${line_mib} MiB line" "${line_g[*]}" ms "<=" 500
 row "then k" "${line_k[*]}" ms "<=" 500
+row "then 50%" "${line_pct[*]}" ms "<=" 500
+row "/ to the match near the end of that line" "${line_search[*]}" ms "<=" 500
 row "? from the end to line 1, / grep -n" "$(ratios "${back[*]}" "${grep_n[*]}")" x "<=" 2
 row "-N, then =, to the line count, / wc -l" "$(ratios "${eq[*]}" "${wc_l[*]}")" x "<=" 1.5
 row "jorp F > /dev/null, / cat F > /dev/null" "$(ratios "${pass[*]}" "${cat_f[*]}")" x "<=" 1.05
 row "start to the first screen, / head" "$(ratios "${first[*]}" "${head_first[*]}")" x "<=" 1.1
 row "G on the file" "${file_g[*]}" ms "<=" 5
+row "  the same G, to its prompt (after the line count)" "${file_g_prompt[*]}" ms ">=" 0
 row "SPACE to the next screen (median of 50)" "${space[*]}" ms "<=" \
   "$(awk -v e="$(median "${echo_ms[@]}")" 'BEGIN { printf "%.3f", e + 0.1 }')"
 row "  the terminal's echo of a key (median of 50)" "${echo_ms[*]}" ms ">=" 0

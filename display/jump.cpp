@@ -56,6 +56,7 @@ static bool jp_below_top(FilePos pos, int idx, FilePos after) {
     int k = 0;
     while (k < idx) {
         FilePos p = lr_backward_row(start);
+        if (p == NO_POS && abort_pending()) return false; // nothing painted
         if (p == NO_POS) {
             start = NO_POS; // the start of the input: empty rows above it
             break;
@@ -135,6 +136,7 @@ void jp_jump_line(LineNo n) {
 
 // Shows the last screenful that ends at end.
 static void jp_show_end(FilePos end) {
+    FilePos top = pt_get(ROW_TOP);
     FilePos p = lr_backward_row(end);
     // Ctrl-C while the last rows were looked for (the last line may be
     // very long): the screen stays the one the jump started from.
@@ -146,17 +148,27 @@ static void jp_show_end(FilePos end) {
         return;
     }
     jp_jump_to(p, screen_height - 1);
+    if (pt_all_empty() && abort_pending()) {
+        // Stopped before a row was painted: the screen on the terminal is
+        // still the one the jump started from, and is painted again from
+        // its top.
+        if (top != NO_POS) pt_push_top(top);
+        repaint_request(1);
+        return;
+    }
     if (pt_get(ROW_AFTER_BOTTOM) != end) jp_repaint();
 }
 
 // The end of the last whole line read, pos being just past the last byte
 // read: the cut line after it would show as a line of its own (nothing
-// waits for its rest after Ctrl-C).
+// waits for its rest after Ctrl-C). When the cut line is the first (an
+// input without a newline), what was read of it is shown: an end before
+// it would be an empty file's screen.
 static FilePos jp_last_line_end(FilePos pos) {
     if (pos <= 0 || in_seek(pos - 1) != 0) return pos;
     if (in_get() == '\n') return pos;
     FilePos start = in_line_start(pos - 1);
-    return start == NO_POS ? pos : start;
+    return start == NO_POS || start == 0 ? pos : start;
 }
 
 // The end of the input as far as it can be read now. An input of unknown
@@ -166,9 +178,7 @@ static FilePos jp_last_line_end(FilePos pos) {
 // readers give up while one is pending.
 static void jp_show_input_end() {
     if (in_length() == NO_POS) {
-        const unsigned char* bytes;
-        while (!abort_pending() && in_forw_span(&bytes) != END_OF_INPUT) {
-        }
+        in_read_to_end();
         if (in_length() == NO_POS) {
             FilePos read = in_tell();
             process_events();

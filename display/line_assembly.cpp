@@ -75,6 +75,7 @@ void la_init() {
 }
 
 int la_grow() {
+    if (la_cap >= LA_MAX_CAPACITY) return 1;
     size_t cap = la_cap * 2;
     auto* text = static_cast<unsigned char*>(std::calloc(cap, 1));
     auto* attr = static_cast<CharAttr*>(std::calloc(cap, 1));
@@ -653,6 +654,15 @@ int la_begin_row_from(const LaCarry& c) {
     la_esc_start = c.esc_start == SIZE_MAX ? LA_NONE : la_margin_end + c.esc_start;
     la_kept_end = la_margin_end + c.kept_end;
     return 0;
+}
+
+int la_row_quiet() {
+    return la_used == la_margin && la.ov_state == 0 && la.seq_need == 0 && la.seq_have == 0 &&
+           !la.cr_pending && la_esc_start == LA_NONE && la_kept_end == la_end;
+}
+
+void la_pass_plain(long columns) {
+    la.shifted += columns;
 }
 
 static void la_put_raw(const char* bytes, CharAttr attr) {

@@ -62,6 +62,13 @@ LaCarry la_carry_past_row();
 // left it. 1 (row unchanged) when the margin is not the one it was taken
 // beside.
 int la_begin_row_from(const LaCarry& carry);
+// Whether the row holds nothing but the margin and escape sequences kept,
+// with nothing held back or open: plain bytes then fill it one column
+// each, and leave it as they found it once shifted away.
+int la_row_quiet();
+// On a quiet row: as if rows of plain bytes taking columns in all had been
+// fed and shifted away (the tab stops count from the line's start).
+void la_pass_plain(long columns);
 // Status column (marked: in the match colour) and, with -N, the line
 // number (0: unknown, shown as blanks).
 void la_put_margin(LineNo number, int marked);
@@ -94,7 +101,11 @@ int la_char_width(long c, CharAttr attr);
 
 // The raw line readers borrow the row's byte array as their buffer (this
 // destroys the row). la_grow doubles it, keeping its contents: 0 done,
-// 1 out of memory.
+// 1 out of memory or at LA_MAX_CAPACITY.
+// A line longer than this is read in pieces of this size: a file that is
+// one line of gigabytes (a disk image, the hole of a sparse file) would
+// otherwise be held whole, and twice, in memory.
+constexpr size_t LA_MAX_CAPACITY = size_t{16} << 20;
 unsigned char* la_chars();
 // The attributes of the row's cells, beside la_chars.
 const CharAttr* la_row_attrs();

@@ -5,6 +5,7 @@
 // The cache keeps its points spread by dropping the most crowded one.
 #include "display/line_numbers.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -44,6 +45,11 @@ static int ln_progress_count; // -1 once the notice is shown for this count
 static bool ln_show_progress;
 // A block that its owner could only partly give at once, gathered here.
 static unsigned char ln_gathered[IN_BLOCK_SIZE];
+// The last line the row readers told of: no newline in [start, end).
+static FilePos ln_line_start = 0;
+static FilePos ln_line_end = 0;
+// Where a count forward reads a file in large pieces.
+static unsigned char ln_piece[128 * 1024];
 
 void ln_cache_reset() {
     ln_start.next = ln_start.prev = &ln_start;
@@ -56,6 +62,13 @@ void ln_cache_reset() {
         ln_free = &ln_pool[i];
     }
     ln_spare = &ln_pool[0];
+    ln_line_start = ln_line_end = 0;
+}
+
+void ln_note_line(FilePos line_start, FilePos pos) {
+    if (line_start != ln_line_start) ln_line_end = line_start;
+    ln_line_start = line_start;
+    if (pos > ln_line_end) ln_line_end = pos;
 }
 
 // The cache is usable from the start of the program, before any ln_init.
@@ -200,8 +213,9 @@ static LnScan ln_scan_forw(FilePos from, FilePos limit, LineNo want, FilePos* af
     *passed = 0;
     for (FilePos x = from; x < limit && *passed < want;) {
         if (abort_pending()) return LN_SCAN_INTERRUPTED;
-        const unsigned char* bytes;
-        size_t n = ln_span_at(x, &bytes);
+        const unsigned char* bytes = ln_piece;
+        long piece = in_read_file_at(x, ln_piece, std::min<FilePos>(sizeof ln_piece, limit - x));
+        size_t n = piece >= 0 ? static_cast<size_t>(piece) : ln_span_at(x, &bytes);
         if (n == 0) {
             if (abort_pending()) return LN_SCAN_INTERRUPTED;
             *end = x;
@@ -330,6 +344,7 @@ static LineNo ln_count_back(const LnNode* from, FilePos pos) {
 
 LineNo ln_find(FilePos pos) {
     if (opt_line_numbers == 0 || pos == NO_POS) return 0;
+    if (ln_line_start < pos && pos <= ln_line_end) pos = ln_line_start;
     if (pos <= 0) return 1;
     LnNode* next = ln_node_at_or_after(pos);
     if (next != &ln_start && next->pos == pos) return next->line;

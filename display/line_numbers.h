@@ -20,6 +20,10 @@ struct LnPoint {
 // Forgets every point but the start; the cache belongs to the current input.
 void ln_cache_reset();
 void ln_cache_add(LineNo line, FilePos pos);
+// The row readers found that the line holding pos starts at line_start:
+// a position up to pos then has that line's number, without counting the
+// bytes between (a line of a gigabyte is not counted through).
+void ln_note_line(FilePos line_start, FilePos pos);
 // The points held, in position order, the start point first.
 std::vector<LnPoint> ln_cache_points();
 

@@ -5,10 +5,13 @@
 // Both directions walk the same rules, so that reading backward finds the
 // rows that reading forward made; the row starts of folded lines are kept
 // with their assembly state, so that a long line is read once, not once per
-// row. Also here: the raw-line readers, which
+// row. Over plain runs (display/plain_run.h) rows are found by division
+// instead, and the walk takes over at the first byte that is not plain.
+// Also here: the raw-line readers, which
 // borrow the assembly's byte array, and the first-unread-line mark.
 #include "display/line_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -17,6 +20,7 @@
 #include "display/display_hooks.h"
 #include "display/line_assembly.h"
 #include "display/line_numbers.h"
+#include "display/plain_run.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "settings/option_table.h"
@@ -54,6 +58,9 @@ struct LrLayout {
 };
 
 static uint64_t lr_examined = 0;
+static uint64_t lr_assembled = 0;
+// Off only where the walk itself is to be compared with the arithmetic.
+static int lr_arithmetic = 1;
 static std::map<FilePos, LrMark> lr_marks;
 static std::deque<FilePos> lr_recent;
 static std::deque<FilePos> lr_spaced;
@@ -79,6 +86,13 @@ static int lr_next() {
 static int lr_prev() {
     lr_examined++;
     return in_back_get();
+}
+
+// A byte into the row under assembly: the walk, whose work the arithmetic
+// saves.
+static int lr_feed(int c, CharAttr mark) {
+    lr_assembled++;
+    return la_append_byte(c, mark);
 }
 
 static int lr_peek() {
@@ -120,6 +134,7 @@ static LrLayout lr_current_layout() {
 }
 
 void lr_forget() {
+    pr_classify();
     lr_marks.clear();
     lr_recent.clear();
     lr_spaced.clear();
@@ -192,8 +207,10 @@ static FilePos lr_known_line_start(FilePos pos) {
 // or at the start of what is still buffered. NO_POS when interrupted or x
 // cannot be reached.
 static FilePos lr_line_start(FilePos x) {
-    FilePos start = in_line_start(x);
-    if (start != NO_POS) lr_examined += static_cast<uint64_t>(x - start) + (start > 0 ? 1 : 0);
+    FilePos start = pr_line_start(x);
+    if (start == NO_POS) return NO_POS;
+    lr_examined += static_cast<uint64_t>(x - start) + (start > 0 ? 1 : 0);
+    ln_note_line(start, x);
     return start;
 }
 
@@ -252,11 +269,32 @@ static void lr_put_margin(FilePos line_start) {
     la_put_margin(number, marked);
 }
 
+// From the row start `start`, the row start nearest before target (at
+// target too when at is 1) that plain bytes alone lie before: every row
+// between holds as many bytes as it has columns. The assembly is left as
+// the walk over them would leave it, and the row start is kept.
+static FilePos lr_leap(FilePos line_start, FilePos start, FilePos target, int at) {
+    long width = screen_width - la_used_columns();
+    FilePos last = at ? target : target - 1; // the byte the row must hold
+    if (!lr_arithmetic || !lr_folding() || opt_raw_control_chars == 1 || width < 1 ||
+        last - start < width || !la_row_quiet())
+        return start;
+    FilePos end = pr_plain_until(start, last + 1);
+    if (end == NO_POS || end <= start) return start;
+    // The row before a row start filled when its first byte came, so that
+    // byte must be plain too: it lies below end.
+    FilePos row = start + (std::min(last, end - 1) - start) / width * width;
+    if (row == start) return start;
+    la_pass_plain(row - start);
+    lr_remember(line_start, start, row, la_save_carry);
+    return row;
+}
+
 // Starts reading the line at line_start into a new row: at the kept row
 // start nearest before pos (at pos too when at is 1) with its state, else
-// at the line start. Whatever earlier rows of the line shifted away is
-// then forgotten or restored exactly: both directions must count columns
-// from the same place.
+// at the line start, and then as near pos as plain bytes allow. Whatever
+// earlier rows of the line shifted away is then forgotten or restored
+// exactly: both directions must count columns from the same place.
 static LrWalk lr_begin(FilePos line_start, FilePos pos, int at) {
     la_clear_shift();
     la_begin_line();
@@ -264,6 +302,7 @@ static LrWalk lr_begin(FilePos line_start, FilePos pos, int at) {
     FilePos start = line_start;
     const LrMark* m = lr_mark_before(line_start, pos, at, &start);
     if (m == nullptr || la_begin_row_from(m->carry) != 0) start = line_start;
+    start = lr_leap(line_start, start, pos, at);
     in_seek(start);
     return LrWalk{line_start, start, start};
 }
@@ -294,7 +333,7 @@ static LrEvent lr_step(LrWalk* w) {
     w->cur++;
     if (c == '\n') return lr_line_end(w, 1);
     if (c != '\r') w->text = 1;
-    int n = la_append_byte(c, lr_match_mark(w->cur - 1));
+    int n = lr_feed(c, lr_match_mark(w->cur - 1));
     if (n == 0) return LR_FED;
     w->next = lr_fold_point(w->row_start, w->cur, n);
     return LR_FULL;
@@ -322,7 +361,7 @@ static int lr_feed_up_to(FilePos line_start, FilePos pos) {
         if (abort_pending()) return 1;
         int c = lr_next();
         if (c == END_OF_INPUT) return 1;
-        int n = la_append_byte(c, lr_match_mark(w.cur++));
+        int n = lr_feed(c, lr_match_mark(w.cur++));
         if (n > 0) {
             w.next = lr_fold_point(w.row_start, w.cur, n);
             lr_new_row(&w, 1);
@@ -515,29 +554,60 @@ FilePos lr_backward_row(FilePos pos) {
 // ---------------------------------------------------------------------------
 // Raw lines and the unread mark
 
-// Makes room for one more byte in the raw buffer: 0 done, 1 out of memory.
-static int lr_room(size_t count) {
-    return count + 1 < la_capacity() ? 0 : la_grow();
+// Copies n bytes to the raw buffer at *count, growing it; the number
+// copied, short when out of memory.
+static size_t lr_store_span(size_t* count, const unsigned char* bytes, size_t n) {
+    size_t room = la_capacity() - 1 - *count;
+    while (room < n && la_grow() == 0)
+        room = la_capacity() - 1 - *count;
+    size_t k = std::min(room, n);
+    std::memcpy(la_chars() + *count, bytes, k);
+    *count += k;
+    lr_examined += k;
+    return k;
 }
 
+// A block at a time: a line of a gigabyte is copied at the speed of
+// memchr and memcpy.
 FilePos lr_forward_raw(FilePos pos, const char** text, size_t* length) {
+    return lr_forward_raw_upto(pos, SIZE_MAX, text, length);
+}
+
+FilePos lr_forward_raw_upto(FilePos pos, size_t max, const char** text, size_t* length) {
     if (pos == NO_POS || in_seek(pos) != 0) return NO_POS;
-    int c = lr_next();
-    if (c == END_OF_INPUT) return NO_POS;
+    const unsigned char* bytes;
+    FilePos at = pos;
+    long n = in_forw_span(&bytes);
+    if (n == END_OF_INPUT) return NO_POS;
     size_t count = 0;
     FilePos result = NO_POS;
-    while (c != '\n' && c != END_OF_INPUT && !abort_pending()) {
-        if (lr_room(count) != 0) {
-            result = in_tell() - 1; // the byte that found no room
+    for (;;) {
+        const void* nl = std::memchr(bytes, '\n', static_cast<size_t>(n));
+        size_t take = nl != nullptr
+                          ? static_cast<size_t>(static_cast<const unsigned char*>(nl) - bytes)
+                          : static_cast<size_t>(n);
+        size_t wanted = std::min(take, max - count);
+        size_t stored = lr_store_span(&count, bytes, wanted);
+        if (stored < take) {
+            // Past max, or the byte that found no room: the line goes on.
+            result = at + static_cast<FilePos>(stored);
             break;
         }
-        la_chars()[count++] = static_cast<unsigned char>(c);
-        c = lr_next();
+        if (nl != nullptr) {
+            result = at + static_cast<FilePos>(take) + 1;
+            break;
+        }
+        at += n;
+        if (abort_pending()) break;
+        n = in_forw_span(&bytes);
+        if (n == END_OF_INPUT) break;
     }
     la_chars()[count] = 0;
     if (text != nullptr) *text = reinterpret_cast<const char*>(la_chars());
     if (length != nullptr) *length = count;
-    return result != NO_POS ? result : in_tell();
+    if (result == NO_POS) result = at;
+    in_seek(result);
+    return result;
 }
 
 // Stores c in front of the bytes at *at, which fill the raw buffer up to
@@ -556,6 +626,10 @@ static int lr_store_before(size_t* at, int c) {
 }
 
 FilePos lr_backward_raw(FilePos pos, const char** text, size_t* length) {
+    return lr_backward_raw_upto(pos, SIZE_MAX, text, length);
+}
+
+FilePos lr_backward_raw_upto(FilePos pos, size_t max, const char** text, size_t* length) {
     if (pos <= 0 || in_seek(pos) != 0) return NO_POS;
     size_t at = la_capacity() - 1;
     la_chars()[at] = 0;
@@ -565,7 +639,7 @@ FilePos lr_backward_raw(FilePos pos, const char** text, size_t* length) {
     FilePos start;
     for (;;) {
         FilePos here = in_tell();
-        if (abort_pending()) {
+        if (abort_pending() || la_capacity() - 1 - at >= max) {
             start = here;
             break;
         }
@@ -602,6 +676,14 @@ uint64_t lr_bytes_examined() {
     return lr_examined;
 }
 
+uint64_t lr_bytes_assembled() {
+    return lr_assembled;
+}
+
+void lr_set_arithmetic(int on) {
+    lr_arithmetic = on;
+}
+
 int lr_chop_seen() {
     return lr_chopped;
 }
@@ -612,8 +694,11 @@ void lr_clear_chop_seen() {
 
 void lr_init() {
     lr_examined = 0;
+    lr_assembled = 0;
+    lr_arithmetic = 1;
     lr_chopped = 0;
     unread_mark_start = unread_mark_end = NO_POS;
     lr_layout = LrLayout{};
+    pr_init();
     lr_forget();
 }

@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -543,17 +544,43 @@ long in_forw_span(const unsigned char** bytes) {
     return n;
 }
 
-FilePos in_line_start(FilePos pos) {
+// The bytes of the block that holds the byte before pos, from the block's
+// start up to pos; 0 when that byte cannot be had (the start of the input,
+// or of what a pipe still holds). The position is left at the block's start.
+static long in_block_before(InputState* s, FilePos pos, const unsigned char** bytes) {
+    if (pos <= 0) return 0;
+    int64_t block = (pos - 1) / IN_BLOCK_SIZE;
+    if (!in_repositionable(s) && in_held(s, block) == nullptr) return 0;
+    // Reading the byte before pos fills the block at least up to it.
+    in_set_pos(s, pos - 1);
+    if (in_get() == END_OF_INPUT) return 0;
+    InputBlock* b = in_block_of(s->lru.lru_next);
+    if (b->block != block) return 0; // a byte of a pipe that is gone
+    in_set_pos(s, block * IN_BLOCK_SIZE);
+    *bytes = b->data;
+    return static_cast<long>(pos - block * IN_BLOCK_SIZE);
+}
+
+// A block at a time, newest byte first: a line of a gigabyte is passed at
+// the speed of memrchr, not of a call per byte.
+FilePos in_line_start(FilePos pos, InSpanSeen seen) {
+    InputState* s = cur_input;
     if (in_seek(pos) != 0) return NO_POS;
+    FilePos top = pos; // bytes below top are still to be looked at
     for (;;) {
         if (abort_pending()) return NO_POS;
-        int c = in_back_get();
-        if (c == END_OF_INPUT) return in_tell();
-        if (c == '\n') {
-            in_forw_get();
-            return in_tell();
-        }
+        const unsigned char* bytes = nullptr;
+        long n = in_block_before(s, top, &bytes);
+        if (n <= 0) break;
+        FilePos base = in_pos_of(s);
+        const void* nl = memrchr(bytes, '\n', static_cast<size_t>(n));
+        long from = nl != nullptr ? static_cast<const unsigned char*>(nl) - bytes + 1 : 0;
+        if (seen != nullptr) seen(bytes + from, static_cast<size_t>(n - from), base + from);
+        top = base + from;
+        if (nl != nullptr) break;
     }
+    in_set_pos(s, top);
+    return top;
 }
 
 int in_back_get() {
@@ -607,6 +634,7 @@ static int in_read_span(InputState* s, FilePos target) {
     size_t want = sizeof in_copy_buffer;
     if (blocks < span_blocks)
         want = static_cast<size_t>((blocks + 1) * IN_BLOCK_SIZE - s->fd_pos % IN_BLOCK_SIZE);
+    if (stdout_is_terminal) kbd_notice_hangup();
     in_reads++;
     long n = read_with_interrupt(s->fd, in_copy_buffer, want);
     if (n == READ_INTERRUPTED) return 2;
@@ -686,6 +714,28 @@ int in_seek_end() {
     }
     if (failed) in_set_pos(s, start);
     return failed;
+}
+
+void in_read_to_end() {
+    InputState* s = cur_input;
+    if (s == nullptr) return;
+    if (!in_repositionable(s)) {
+        in_read_ahead(s, IN_NO_LIMIT);
+        in_set_pos(s, s->fd_pos);
+        return;
+    }
+    const unsigned char* bytes;
+    while (!abort_pending() && in_forw_span(&bytes) != END_OF_INPUT) {
+    }
+}
+
+long in_read_file_at(FilePos pos, unsigned char* bytes, size_t count) {
+    InputState* s = cur_input;
+    if (s == nullptr || (s->flags & (IN_SEEKABLE | IN_HELP)) != IN_SEEKABLE || pos < 0) return -1;
+    for (;;) {
+        ssize_t n = pread(s->fd, bytes, count, static_cast<off_t>(pos));
+        if (n >= 0 || errno != EINTR) return n;
+    }
 }
 
 FilePos in_tell() {
@@ -868,10 +918,28 @@ static int in_copy_catch_up(InputState* s, int out) {
     return 0;
 }
 
+// A file on disk is handed to the system to send on, a large piece at a
+// time, without passing through jorp's memory. Any failure leaves the rest
+// to the plain copy, from where the sending stopped, which then tells a
+// read error from a write error.
+static void in_copy_sent(InputState* s, int out) {
+    constexpr size_t piece = size_t{1} << 20;
+    while (!abort_pending()) {
+        ssize_t n = sendfile(out, s->fd, nullptr, piece);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        s->fd_pos += n;
+        in_set_pos(s, in_pos_of(s) + n);
+    }
+}
+
 // The rest of the descriptor, read straight through one buffer: nothing is
 // cached, so memory stays bounded whatever the input's size.
 static int in_copy_direct(InputState* s, int out) {
-    if (s->flags & IN_SEEKABLE) posix_fadvise(s->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (s->flags & IN_SEEKABLE) {
+        posix_fadvise(s->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        in_copy_sent(s, out);
+    }
     for (;;) {
         if (abort_pending()) return 0;
         long n = read_with_interrupt(s->fd, in_copy_buffer, sizeof in_copy_buffer);

@@ -41,16 +41,27 @@ bool in_name_replaced();
 int in_get();
 int in_forw_get();
 int in_back_get();
+// Shown each stretch of the line that in_line_start passes, from the
+// highest down: bytes[0, n) are the input from base.
+using InSpanSeen = void (*)(const unsigned char* bytes, size_t n, FilePos base);
 // Start of the line that holds the byte before pos: just after the newline
 // before it, or where the reachable input starts. The input is left there.
 // NO_POS when pos cannot be reached or Ctrl-C is pending.
-FilePos in_line_start(FilePos pos);
+FilePos in_line_start(FilePos pos, InSpanSeen seen = nullptr);
 // The bytes buffered from the current position to the end of what its
 // block holds (at least one; read first if need be), and the position moved
 // past them: a scan without a call per byte. The pointer is valid until the
 // next call into the cache. Count, or END_OF_INPUT with the position kept.
 long in_forw_span(const unsigned char** bytes);
 int in_seek(FilePos pos);
+// Reads the input on to its end, a pipe in large reads. The position is
+// left after the last byte read, also when Ctrl-C broke the reading off.
+void in_read_to_end();
+// Up to count bytes of a file on disk from pos, read past the block cache
+// (a count of lines reads far more than the cache holds, and would only
+// push the screen's blocks out of it); 0 at its end. -1 when the input is
+// not a file that can be read at any place, or the read failed.
+long in_read_file_at(FilePos pos, unsigned char* bytes, size_t count);
 int in_seek_first();
 int in_seek_end();
 FilePos in_tell();

@@ -7,8 +7,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,11 +19,24 @@
 #include "input/buffer.h"
 #include "terminal/output.h"
 
+// Blocks gathered before one write: a pipe read to its end spills block
+// after block, and a write per block would cost more than the reading.
+constexpr int64_t SPILL_BATCH_BLOCKS = 32;
+
 struct InSpill {
     int fd = -1;
     bool failed = false;
     // Bytes kept per block number; 0 for none.
     std::vector<uint16_t> held;
+    // Consecutive blocks from batch_first not yet written, a block's room
+    // each. When a write fails they stay here, where they are read from.
+    std::vector<unsigned char> batch;
+    int64_t batch_first = 0;
+    // Blocks read back together, the same way, when a count or a search
+    // walks the input block after block, forward or backward.
+    std::vector<unsigned char> window;
+    int64_t window_first = 0;
+    int64_t last_read = INT64_MIN; // none yet
 };
 
 static std::string spill_dir() {
@@ -61,6 +76,35 @@ static int spill_write_at(int fd, const unsigned char* bytes, int count, off_t a
     return 0;
 }
 
+// The room of block among blocks that start at block number first.
+static const unsigned char* spill_slot(const std::vector<unsigned char>& blocks, int64_t first,
+                                       int64_t block) {
+    int64_t at = block - first;
+    if (at < 0 || at >= static_cast<int64_t>(blocks.size() / IN_BLOCK_SIZE)) return nullptr;
+    return blocks.data() + static_cast<size_t>(at) * IN_BLOCK_SIZE;
+}
+
+static int64_t spill_batch_blocks(const InSpill* sp) {
+    return static_cast<int64_t>(sp->batch.size() / IN_BLOCK_SIZE);
+}
+
+static bool spill_in_batch(const InSpill* sp, int64_t block) {
+    return block >= sp->batch_first && block < sp->batch_first + spill_batch_blocks(sp);
+}
+
+// Writes the batch out; on failure it is kept, and the spill given up.
+static int spill_flush(InSpill* sp) {
+    int64_t blocks = spill_batch_blocks(sp);
+    if (blocks == 0 || sp->failed) return sp->failed;
+    int64_t last = sp->batch_first + blocks - 1;
+    int count = static_cast<int>((blocks - 1) * IN_BLOCK_SIZE + spill_held(sp, last));
+    off_t at = static_cast<off_t>(sp->batch_first * IN_BLOCK_SIZE);
+    if (spill_write_at(sp->fd, sp->batch.data(), count, at) != 0)
+        return spill_fail(sp, spill_dir());
+    sp->batch.clear();
+    return 0;
+}
+
 int spill_put(InSpill** spill, int64_t block, const unsigned char* bytes, int count) {
     if (*spill == nullptr) *spill = new InSpill;
     InSpill* sp = *spill;
@@ -68,8 +112,15 @@ int spill_put(InSpill** spill, int64_t block, const unsigned char* bytes, int co
     if (sp->fd < 0 && spill_make(sp) != 0) return 1;
     // A block that came back from the file unchanged is there already.
     if (spill_held(sp, block) == count) return 0;
-    if (spill_write_at(sp->fd, bytes, count, static_cast<off_t>(block * IN_BLOCK_SIZE)) != 0)
-        return spill_fail(sp, spill_dir());
+    bool next = block == sp->batch_first + spill_batch_blocks(sp);
+    if (!spill_in_batch(sp, block) && !(next && spill_batch_blocks(sp) < SPILL_BATCH_BLOCKS)) {
+        if (spill_flush(sp) != 0) return 1;
+        sp->batch_first = block;
+    }
+    if (spill_slot(sp->window, sp->window_first, block) != nullptr) sp->window.clear();
+    size_t slot = static_cast<size_t>(block - sp->batch_first) * IN_BLOCK_SIZE;
+    if (slot == sp->batch.size()) sp->batch.resize(slot + IN_BLOCK_SIZE);
+    std::memcpy(sp->batch.data() + slot, bytes, static_cast<size_t>(count));
     if (static_cast<uint64_t>(block) >= sp->held.size())
         sp->held.resize(static_cast<size_t>(block) + 1, 0);
     sp->held[static_cast<size_t>(block)] = static_cast<uint16_t>(count);
@@ -82,15 +133,49 @@ int spill_held(const InSpill* spill, int64_t block) {
     return spill->held[static_cast<size_t>(block)];
 }
 
-int spill_get(const InSpill* spill, int64_t block, unsigned char* bytes) {
-    int count = spill_held(spill, block);
-    off_t at = static_cast<off_t>(block * IN_BLOCK_SIZE);
-    for (int done = 0; done < count;) {
-        ssize_t n = pread(spill->fd, bytes + done, static_cast<size_t>(count - done), at + done);
+// Reads blocks [first, first + count) of the file into the window, as far
+// as they were kept one after the other; false when block is not among them.
+static bool spill_read_window(InSpill* sp, int64_t first, int64_t count, int64_t block) {
+    int64_t last = first;
+    while (last + 1 < first + count && spill_held(sp, last + 1) > 0 &&
+           !spill_in_batch(sp, last + 1))
+        last++;
+    size_t want = static_cast<size_t>((last - first) * IN_BLOCK_SIZE + spill_held(sp, last));
+    sp->window.resize(static_cast<size_t>(last - first + 1) * IN_BLOCK_SIZE);
+    sp->window_first = first;
+    off_t at = static_cast<off_t>(first * IN_BLOCK_SIZE);
+    for (size_t done = 0; done < want;) {
+        ssize_t n =
+            pread(sp->fd, sp->window.data() + done, want - done, at + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return 0;
-        done += static_cast<int>(n);
+        if (n <= 0) {
+            sp->window.clear();
+            return false;
+        }
+        done += static_cast<size_t>(n);
     }
+    return block <= last;
+}
+
+int spill_get(InSpill* spill, int64_t block, unsigned char* bytes) {
+    int count = spill_held(spill, block);
+    if (count == 0) return 0;
+    const unsigned char* kept = spill_slot(spill->batch, spill->batch_first, block);
+    if (kept == nullptr) kept = spill_slot(spill->window, spill->window_first, block);
+    if (kept == nullptr) {
+        // A walk reads ahead in its direction; a jump reads its block alone.
+        bool forward = block == spill->last_read + 1, backward = block + 1 == spill->last_read;
+        int64_t first = block;
+        while (backward && first > 0 && block - first + 1 < SPILL_BATCH_BLOCKS &&
+               spill_held(spill, first - 1) > 0 && !spill_in_batch(spill, first - 1))
+            first--;
+        if (!spill_read_window(spill, first, forward ? SPILL_BATCH_BLOCKS : block - first + 1,
+                               block))
+            return 0;
+        kept = spill_slot(spill->window, spill->window_first, block);
+    }
+    spill->last_read = block;
+    std::memcpy(bytes, kept, static_cast<size_t>(count));
     return count;
 }
 

@@ -9,15 +9,17 @@
 struct InSpill;
 
 // Keeps count bytes (at most a block) of block number block, making the
-// file on first use in TMPDIR (else /tmp). 0 done; 1 when the file cannot
-// be made or written: the spill is then given up, and the first failure is
-// reported (later calls fail at once, silently).
+// file on first use in TMPDIR (else /tmp). Consecutive blocks are written
+// together, a few at a time. 0 done; 1 when the file cannot be made or
+// written: the spill is then given up, and the first failure is reported
+// (later calls fail at once, silently). Blocks kept but not yet written
+// when a write fails stay reachable in memory.
 int spill_put(InSpill** spill, int64_t block, const unsigned char* bytes, int count);
 // The count of bytes kept of block (0 when none).
 int spill_held(const InSpill* spill, int64_t block);
 // Reads the bytes kept of block into bytes: their count, 0 when none are
 // kept or they cannot be read back.
-int spill_get(const InSpill* spill, int64_t block, unsigned char* bytes);
+int spill_get(InSpill* spill, int64_t block, unsigned char* bytes);
 // Whether a put failed: nothing more goes to the file.
 bool spill_failed(const InSpill* spill);
 // Closing frees the file's space: it has no name from the start, so it is

@@ -69,32 +69,54 @@ int tag_current_number() {
 
 // Lines from a descriptor, whole; a read that Ctrl-C broke off ends them.
 // The bytes read wait in pending from `start` on, so that taking a line
-// moves nothing.
+// moves nothing; the first `scanned` of them hold no newline, so that a
+// long line is looked through once. A line longer than TAG_LINE_MAX is no
+// tag (a tags file that is not one, a hole of zeros): it is skipped, not
+// held.
 struct TagLines {
     int fd;
     std::string pending;
     size_t start = 0;
+    size_t scanned = 0;
+    bool skipping = false;
     bool ended = false;
     explicit TagLines(int from) : fd(from) {}
 };
 
+constexpr size_t TAG_LINE_MAX = 1 << 20;
+
+// The next line in pending, if it holds one whole.
+static bool tag_take_line(TagLines* in, std::string* line) {
+    for (;;) {
+        size_t newline = in->pending.find('\n', in->start + in->scanned);
+        if (newline == std::string::npos) return false;
+        bool skipped = in->skipping;
+        if (!skipped) line->assign(in->pending, in->start, newline - in->start);
+        in->start = newline + 1;
+        in->scanned = 0;
+        in->skipping = false;
+        if (!skipped) return true;
+    }
+}
+
 static bool tag_next_line(TagLines* in, std::string* line) {
     char chunk[65536];
     for (;;) {
-        size_t newline = in->pending.find('\n', in->start);
-        if (newline != std::string::npos) {
-            line->assign(in->pending, in->start, newline - in->start);
-            in->start = newline + 1;
-            return true;
-        }
+        if (tag_take_line(in, line)) return true;
         in->pending.erase(0, in->start);
         in->start = 0;
+        in->scanned = in->pending.size();
+        if (in->scanned > TAG_LINE_MAX) {
+            in->pending.clear();
+            in->scanned = 0;
+            in->skipping = true;
+        }
         long n = in->ended ? 0 : read_with_interrupt(in->fd, chunk, sizeof chunk);
         // A line that Ctrl-C cut short is no line.
         if (n == READ_INTERRUPTED) in->pending.clear();
         if (n <= 0) {
             in->ended = true;
-            if (in->pending.empty()) return false;
+            if (in->pending.empty() || in->skipping) return false;
             line->swap(in->pending);
             in->pending.clear();
             return true;

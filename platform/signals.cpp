@@ -25,6 +25,11 @@ int psig_default(int sig) {
     return psig_set(sig, SIG_DFL);
 }
 
+void psig_pass_to_group(int sig) {
+    psig_set(sig, SIG_IGN);
+    kill(0, sig);
+}
+
 int psig_is_ignored(int sig) {
     struct sigaction action = {};
     if (sigaction(sig, nullptr, &action) != 0) return 0;

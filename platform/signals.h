@@ -15,6 +15,9 @@ int psig_is_ignored(int sig);
 // Stops the process with sig's default action, as if the handler were not
 // there, and returns when the process is continued. Async-signal-safe.
 void psig_stop_self(int sig);
+// Sends sig to the other processes of the process group (children that
+// share it), this process ignoring it from now on. Async-signal-safe.
+void psig_pass_to_group(int sig);
 // Ends the process by sig's default action, from inside its handler.
 // Async-signal-safe.
 [[noreturn]] void psig_die(int sig);

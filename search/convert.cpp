@@ -15,8 +15,9 @@ constexpr unsigned char CONV_ESC = 27;
 constexpr unsigned char CONV_CSI_LEAD = 0xC2; // U+009B in UTF-8
 constexpr unsigned char CONV_CSI_TRAIL = 0x9B;
 
+// The conversion only drops bytes and copies the others: never longer.
 size_t convert_size(size_t length, int) {
-    return (cs_utf8_active ? 4 * length : length) + 1;
+    return length + 1;
 }
 
 int convert_flags_for_scan() {
@@ -73,7 +74,7 @@ static size_t convert_drop_last(const char* out, size_t n) {
 // removed (at offsets that were inside them): those now stand for
 // characters after this one and would point back, so they go. high is one
 // past the highest entry set; clearing lowers it, so the work stays linear.
-static void convert_map_char(int* map, size_t n, int at, size_t* high) {
+static void convert_map_char(ConvOffset* map, size_t n, ConvOffset at, size_t* high) {
     if (map[n] != -1) return;
     for (size_t i = n + 1; i < *high; i++)
         map[i] = -1;
@@ -81,7 +82,7 @@ static void convert_map_char(int* map, size_t n, int at, size_t* high) {
     *high = n + 1;
 }
 
-size_t convert_line(char* out, const char* raw, size_t length, int* map, int flags) {
+size_t convert_line(char* out, const char* raw, size_t length, ConvOffset* map, int flags) {
     if (length == CONVERT_NUL_TERMINATED) length = std::strlen(raw);
     const unsigned char* begin = reinterpret_cast<const unsigned char*>(raw);
     const unsigned char* end = begin + length;
@@ -100,18 +101,18 @@ size_t convert_line(char* out, const char* raw, size_t length, int* map, int fla
             continue;
         }
         size_t k = convert_char_length(p, end);
-        if (map != nullptr) convert_map_char(map, n, static_cast<int>(p - begin), &high);
+        if (map != nullptr) convert_map_char(map, n, p - begin, &high);
         for (size_t i = 0; i < k; i++)
             out[n++] = static_cast<char>(p[i]);
         p += k;
     }
     if ((flags & CONV_STRIP_CR) && n > 0 && out[n - 1] == '\r') n--;
     out[n] = 0;
-    if (map != nullptr) map[n] = static_cast<int>(length);
+    if (map != nullptr) map[n] = static_cast<ConvOffset>(length);
     return n;
 }
 
-int convert_map_at(const int* map, size_t at, size_t length) {
+ConvOffset convert_map_at(const ConvOffset* map, size_t at, size_t length) {
     while (at < length && map[at] == -1)
         at++;
     return map[at];

@@ -15,14 +15,17 @@ constexpr size_t CONVERT_NUL_TERMINATED = SIZE_MAX;
 
 // Room the converted form of length raw bytes needs, the NUL included.
 size_t convert_size(size_t length, int flags);
-// Converts raw into out (convert_size bytes); map (convert_size ints, all
-// -1, or null) receives for each converted character the raw offset of its
+// An offset in a raw line: 64-bit, since a line may be longer than 2 GiB.
+using ConvOffset = int64_t;
+
+// Converts raw into out (convert_size bytes); map (convert_size entries,
+// all -1, or null) receives for each converted character the raw offset of its
 // first byte, and at the returned length the raw bytes consumed. Never
 // reads raw past length. The converted length.
-size_t convert_line(char* out, const char* raw, size_t length, int* map, int flags);
+size_t convert_line(char* out, const char* raw, size_t length, ConvOffset* map, int flags);
 // The raw offset of converted offset at: its map entry, or that of the
 // next character when at falls inside one.
-int convert_map_at(const int* map, size_t at, size_t length);
+ConvOffset convert_map_at(const ConvOffset* map, size_t at, size_t length);
 // The conversion flags a scan uses under the current settings.
 int convert_flags_for_scan();
 // Kinds of bytes that make the conversion differ from a plain copy: a

@@ -29,8 +29,8 @@ void hilite_list_clear() {
     ranges_clear(&hilite_ranges);
 }
 
-void hilite_add_line_matches(FilePos line_start, const char* line, size_t length, const int* map,
-                             const char* first, const char* first_end) {
+void hilite_add_line_matches(FilePos line_start, const char* line, size_t length,
+                             const ConvOffset* map, const char* first, const char* first_end) {
     const char* start = first;
     const char* end = first_end;
     for (;;) {

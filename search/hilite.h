@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "base/types.h"
+#include "search/convert.h"
 
 // The user switched highlighting off (ESC u); the matches stay recorded.
 extern int hilite_hidden;
@@ -32,8 +33,8 @@ void hilite_toggle();
 void hilite_settings_changed();
 // Records the matches of one converted line that starts at line_start,
 // the first of them [first, first_end) in line.
-void hilite_add_line_matches(FilePos line_start, const char* line, size_t length, const int* map,
-                             const char* first, const char* first_end);
+void hilite_add_line_matches(FilePos line_start, const char* line, size_t length,
+                             const ConvOffset* map, const char* first, const char* first_end);
 // Before each command: the unread mark goes, and the rows it covered are
 // drawn again.
 void unread_mark_clear();

@@ -194,8 +194,7 @@ static int pattern_find_literal(const char* literal, const char* line, size_t le
 }
 
 int pattern_find(const CompiledPattern* pattern, const char* literal, const char* line,
-                 size_t length, const char** start, const char** end, int not_at_line_start,
-                 int flags) {
+                 size_t length, const char** start, const char** end, int edges, int flags) {
     size_t s = 0;
     size_t e = 0;
     int found;
@@ -203,9 +202,10 @@ int pattern_find(const CompiledPattern* pattern, const char* literal, const char
         found = literal != nullptr && pattern_find_literal(literal, line, length, &s);
         e = s + (found ? std::strlen(literal) : 0);
     } else {
-        found =
-            pattern != nullptr && pattern_match(pattern->line, line, length, 0,
-                                                not_at_line_start ? PCRE2_NOTBOL : 0, &s, &e) == 1;
+        uint32_t options = ((edges & PATTERN_NOT_AT_LINE_START) ? PCRE2_NOTBOL : 0) |
+                           ((edges & PATTERN_NOT_AT_LINE_END) ? PCRE2_NOTEOL : 0);
+        found = pattern != nullptr &&
+                pattern_match(pattern->line, line, length, 0, options, &s, &e) == 1;
     }
     if (flags & SEARCH_NON_MATCHING) return !found;
     if (found && start != nullptr) *start = line + s;

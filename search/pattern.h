@@ -29,14 +29,17 @@ int pattern_build(const char* text, int flags, int fold, CompiledPattern** out);
 int pattern_has_capital(const char* text);
 void pattern_discard(CompiledPattern** pattern);
 int pattern_is_absent(const CompiledPattern* pattern);
+// What pattern_find's text is when it is not a whole line: a stretch that
+// the line's start, or its end, lies outside of (^ and $ match not there).
+constexpr int PATTERN_NOT_AT_LINE_START = 1;
+constexpr int PATTERN_NOT_AT_LINE_END = 2;
 // Whether the line counts as matching (inverted by SEARCH_NON_MATCHING).
 // On an actual match *start and *end (when given) point at the match in
 // line. literal is the pattern text, used with SEARCH_NO_REGEX when nothing
-// was compiled. A failed
-// match of any kind, resource limits included, is no match.
+// was compiled. edges: the PATTERN_NOT_AT_LINE_ bits. A failed match of any
+// kind, resource limits included, is no match.
 int pattern_find(const CompiledPattern* pattern, const char* literal, const char* line,
-                 size_t length, const char** start, const char** end, int not_at_line_start,
-                 int flags);
+                 size_t length, const char** start, const char** end, int edges, int flags);
 
 // Whether a match of the pattern in a block of whole lines joined by
 // newlines always starts at or before each line's own first match, so that

@@ -12,6 +12,7 @@
 #include "base/events.h"
 #include "display/line_numbers.h"
 #include "display/line_reader.h"
+#include "input/buffer.h"
 #include "search/block_scan.h"
 #include "search/convert.h"
 #include "search/filter.h"
@@ -22,6 +23,10 @@
 
 // A line-number hint is left each time the scan has moved this far.
 constexpr FilePos SCAN_HINT_SPACING = 2048;
+// The window over a long line, and the most a match across its edge may
+// take and still be found.
+constexpr size_t SCAN_WINDOW = size_t{8} << 20;
+constexpr size_t SCAN_OVERLAP = size_t{1} << 20;
 
 struct ScanState {
     FilePos pos;
@@ -37,7 +42,12 @@ struct ScanState {
 enum ScanResult { SCAN_FOUND, SCAN_GO_ON, SCAN_STOP, SCAN_INTERRUPTED };
 
 static std::vector<char> scan_text;
-static std::vector<int> scan_map;
+static std::vector<ConvOffset> scan_map;
+// Lines longer than the window are tested a window at a time, each
+// overlapping the one before by scan_overlap bytes.
+static size_t scan_window = SCAN_WINDOW;
+static size_t scan_overlap = SCAN_OVERLAP;
+static FilePos scan_found_match = NO_POS;
 
 static void scan_hint(ScanState* st) {
     if (st->line <= 0) return;
@@ -52,7 +62,7 @@ static void scan_hint(ScanState* st) {
 static size_t scan_convert(const char* raw, size_t length, int conv, int with_map) {
     size_t room = convert_size(length, conv);
     if (scan_text.size() < room) scan_text.resize(room);
-    int* map = nullptr;
+    ConvOffset* map = nullptr;
     if (with_map) {
         scan_map.assign(room, -1);
         map = scan_map.data();
@@ -60,78 +70,197 @@ static size_t scan_convert(const char* raw, size_t length, int conv, int with_ma
     return convert_line(scan_text.data(), raw, length, map, conv);
 }
 
-// With -g 1 the found line's matches are the only ones shown.
-static void scan_mark_found(FilePos line_start, const char* raw, size_t length, int conv,
-                            int flags) {
-    if (opt_hilite_search != 1) return;
-    hilite_list_clear();
-    if (flags & SEARCH_NON_MATCHING) return; // such a line has no match
-    size_t n = scan_convert(raw, length, conv, 1);
-    const char* s = nullptr;
-    const char* e = nullptr;
-    if (search_pattern_find(&search_pattern, scan_text.data(), n, &s, &e, 0,
-                            search_pattern.flags & ~SEARCH_NON_MATCHING) &&
-        s != nullptr)
-        hilite_add_line_matches(line_start, scan_text.data(), n, scan_map.data(), s, e);
+// The start of the line after the one that holds after - 1 (after itself
+// when it follows a newline or is the end): the rest of a long line is
+// passed at the speed of memchr. NO_POS when interrupted.
+static FilePos scan_line_end(FilePos after) {
+    if (after <= 0 || in_seek(after - 1) != 0 || in_get() == '\n') return after;
+    FilePos at = after;
+    in_seek(at);
+    for (;;) {
+        if (abort_pending()) return NO_POS;
+        const unsigned char* bytes;
+        long n = in_forw_span(&bytes);
+        if (n == END_OF_INPUT) return at;
+        const void* nl = std::memchr(bytes, '\n', static_cast<size_t>(n));
+        if (nl != nullptr) return at + (static_cast<const unsigned char*>(nl) - bytes) + 1;
+        at += n;
+    }
 }
 
-// Tests one line [line_start, next_start).
-static ScanResult scan_test_line(ScanState* st, FilePos line_start, FilePos next_start,
-                                 const char* raw, size_t length) {
-    int collect = st->flags & SEARCH_COLLECT_ALL;
-    size_t n = scan_convert(raw, length, st->conv, collect);
-    const char* text = scan_text.data();
-    if (collect && pattern_is_set(&filter_pattern) &&
-        search_pattern_find(&filter_pattern, text, n, nullptr, nullptr, 0, filter_pattern.flags))
-        range_insert(&filter_ranges, line_start, next_start);
-    if (!pattern_is_set(&search_pattern)) return SCAN_GO_ON;
+// A stretch of a line under test: the whole line, or for a line longer
+// than the window one window of it, which the line's start or end may lie
+// outside of.
+struct ScanPiece {
+    FilePos base;
+    const char* raw;
+    size_t length;
+    int edges; // PATTERN_NOT_AT_LINE_ bits
+};
+
+// What the stretches of a line showed so far: whether the filter and the
+// search pattern found a match (not inverted) in one.
+struct ScanSeen {
+    bool filter = false;
+    bool search = false;
+};
+
+// The found line's first match: where it is, for the jump; and with -g 1
+// the matches of the stretch it is in are the only ones shown.
+static void scan_mark_found(const ScanPiece& piece, int conv, int flags) {
+    scan_found_match = NO_POS;
+    if (opt_hilite_search == 1) hilite_list_clear();
+    if (flags & SEARCH_NON_MATCHING) return; // such a line has no match
+    size_t n = scan_convert(piece.raw, piece.length, conv, 1);
     const char* s = nullptr;
     const char* e = nullptr;
-    if (!search_pattern_find(&search_pattern, text, n, &s, &e, 0, st->flags)) return SCAN_GO_ON;
-    if (collect) {
-        if (s != nullptr) hilite_add_line_matches(line_start, text, n, scan_map.data(), s, e);
-        return SCAN_GO_ON;
-    }
+    if (!search_pattern_find(&search_pattern, scan_text.data(), n, &s, &e, piece.edges,
+                             search_pattern.flags & ~SEARCH_NON_MATCHING) ||
+        s == nullptr)
+        return;
+    size_t at = static_cast<size_t>(s - scan_text.data());
+    scan_found_match = piece.base + convert_map_at(scan_map.data(), at, n);
+    if (opt_hilite_search == 1)
+        hilite_add_line_matches(piece.base, scan_text.data(), n, scan_map.data(), s, e);
+}
+
+// Tests one stretch of a line; with SEARCH_COLLECT_ALL its matches are
+// recorded.
+static void scan_test_piece(const ScanState* st, const ScanPiece& piece, ScanSeen* seen) {
+    int collect = st->flags & SEARCH_COLLECT_ALL;
+    size_t n = scan_convert(piece.raw, piece.length, st->conv, collect);
+    const char* text = scan_text.data();
+    if (collect && pattern_is_set(&filter_pattern) && !seen->filter)
+        seen->filter = search_pattern_find(&filter_pattern, text, n, nullptr, nullptr, piece.edges,
+                                           filter_pattern.flags & ~SEARCH_NON_MATCHING);
+    if (!pattern_is_set(&search_pattern)) return;
+    const char* s = nullptr;
+    const char* e = nullptr;
+    if (!search_pattern_find(&search_pattern, text, n, &s, &e, piece.edges,
+                             st->flags & ~SEARCH_NON_MATCHING))
+        return;
+    seen->search = true;
+    if (collect && !(st->flags & SEARCH_NON_MATCHING))
+        hilite_add_line_matches(piece.base, text, n, scan_map.data(), s, e);
+}
+
+// Whether the rest of the line can change nothing: a match of a search
+// that neither collects nor is inverted decides it.
+static bool scan_decided(const ScanState* st, const ScanSeen& seen) {
+    return seen.search && !(st->flags & (SEARCH_COLLECT_ALL | SEARCH_NON_MATCHING));
+}
+
+// The verdict on the line [line_start, next_start) once its stretches are
+// tested; last is the stretch still in the buffer, where a match ended
+// the test.
+static ScanResult scan_verdict(ScanState* st, FilePos line_start, FilePos next_start,
+                               const ScanSeen& seen, const ScanPiece& last) {
+    int collect = st->flags & SEARCH_COLLECT_ALL;
+    bool hidden = seen.filter != ((filter_pattern.flags & SEARCH_NON_MATCHING) != 0);
+    if (collect && pattern_is_set(&filter_pattern) && hidden)
+        range_insert(&filter_ranges, line_start, next_start);
+    if (!pattern_is_set(&search_pattern)) return SCAN_GO_ON;
+    if (seen.search == ((st->flags & SEARCH_NON_MATCHING) != 0) || collect) return SCAN_GO_ON;
     if (--st->count > 0) return SCAN_GO_ON;
-    scan_mark_found(line_start, raw, length, st->conv, st->flags);
+    scan_mark_found(last, st->conv, st->flags);
     return SCAN_FOUND;
 }
 
+// Tests the line at line_start, whose first length bytes are in raw and
+// whose next byte is at after. A line longer than the window is read on a
+// window at a time, each overlapping the one before by more than a match
+// is expected to take, so that memory stays bounded however long the line.
+// *next: the start of the line after it.
+static ScanResult scan_line(ScanState* st, FilePos line_start, const char* raw, size_t length,
+                            FilePos after, FilePos* next) {
+    ScanSeen seen;
+    ScanPiece piece{line_start, raw, length, 0};
+    for (;;) {
+        bool more =
+            piece.length == scan_window && after == piece.base + static_cast<FilePos>(piece.length);
+        if (more) piece.edges |= PATTERN_NOT_AT_LINE_END;
+        scan_test_piece(st, piece, &seen);
+        if (!more || scan_decided(st, seen) || abort_pending()) break;
+        FilePos from = after - static_cast<FilePos>(scan_overlap);
+        FilePos to = lr_forward_raw_upto(from, scan_window, &raw, &length);
+        if (to == NO_POS) break;
+        after = to;
+        piece = ScanPiece{from, raw, length, PATTERN_NOT_AT_LINE_START};
+    }
+    if (abort_pending()) return SCAN_INTERRUPTED;
+    // A decided line is not read to its end: its end is found by newline.
+    if (scan_decided(st, seen) && (piece.edges & PATTERN_NOT_AT_LINE_END)) {
+        FilePos end = scan_line_end(after);
+        if (end == NO_POS) return SCAN_INTERRUPTED;
+        after = end;
+    }
+    *next = after;
+    return scan_verdict(st, line_start, after, seen, piece);
+}
 // No line came: the end of the input, or a read broken off by Ctrl-C,
 // which must not read as the end where the pattern was not found.
 static ScanResult scan_no_line() {
     return abort_pending() ? SCAN_INTERRUPTED : SCAN_STOP;
 }
 
+// Backward: the line that ends before pos, at most its last window in raw.
+// A longer line is read again from its start, a window at a time, as
+// forward. *start: the line's start; *after: the byte after what raw holds.
+static FilePos scan_line_before(FilePos pos, const char** raw, size_t* length, FilePos* after) {
+    FilePos start = lr_backward_raw_upto(pos, scan_window, raw, length);
+    if (start == NO_POS || *length < scan_window) {
+        *after = pos;
+        return start;
+    }
+    start = in_line_start(pos - 1);
+    if (start == NO_POS) return NO_POS;
+    *after = lr_forward_raw_upto(start, scan_window, raw, length);
+    return *after == NO_POS ? NO_POS : start;
+}
+
 // Reads the next line and tests it; *line_start is its start.
 static ScanResult scan_next_line(ScanState* st, FilePos* line_start) {
     const char* raw = nullptr;
     size_t length = 0;
-    FilePos before = st->pos;
+    FilePos after = NO_POS;
     if (st->flags & SEARCH_FORWARD) {
-        FilePos next = lr_forward_raw(st->pos, &raw, &length);
-        if (next == NO_POS) return scan_no_line();
+        after = lr_forward_raw_upto(st->pos, scan_window, &raw, &length);
+        if (after == NO_POS) return scan_no_line();
         *line_start = st->pos;
-        st->pos = next;
         if (st->line > 0) st->line++;
     } else {
-        FilePos start = lr_backward_raw(st->pos, &raw, &length);
+        FilePos start = scan_line_before(st->pos, &raw, &length, &after);
         if (start == NO_POS) return scan_no_line();
         *line_start = st->pos = start;
         if (st->line > 0) st->line--;
     }
     if (abort_pending()) return SCAN_INTERRUPTED; // the line may be cut short
     if (st->limit > 0) st->limit--;
+    ScanResult r = SCAN_GO_ON;
+    FilePos next = after;
+    if (!line_hidden_by_filter(*line_start))
+        r = scan_line(st, *line_start, raw, length, after, &next);
+    else if (st->flags & SEARCH_FORWARD)
+        next = scan_line_end(after);
+    if (r == SCAN_INTERRUPTED || next == NO_POS) return SCAN_INTERRUPTED;
+    if (st->flags & SEARCH_FORWARD) st->pos = next;
     scan_hint(st);
-    if (line_hidden_by_filter(*line_start)) return SCAN_GO_ON;
-    FilePos next_start = st->flags & SEARCH_FORWARD ? st->pos : before;
-    return scan_test_line(st, *line_start, next_start, raw, length);
+    return r;
 }
 
 static int scan_at_end(const ScanState* st) {
     if (st->limit == 0) return 1;
     if (st->end == NO_POS) return 0;
     return st->flags & SEARCH_FORWARD ? st->pos >= st->end : st->pos <= st->end;
+}
+
+FilePos search_found_match() {
+    return scan_found_match;
+}
+
+void search_scan_set_window(size_t window, size_t overlap) {
+    scan_window = window;
+    scan_overlap = overlap;
 }
 
 int search_scan_lines(FilePos start, FilePos end, int flags, int count, int line_limit,

@@ -3,6 +3,8 @@
 // pattern: counting them, or recording them all (and the lines the filter
 // hides) for the display.
 
+#include <cstddef>
+
 #include "base/types.h"
 
 // Scans from start towards end (NO_POS: the end of the input) for the
@@ -12,3 +14,11 @@
 // is where the scan stopped. Either output may be null.
 int search_scan_lines(FilePos start, FilePos end, int flags, int count, int line_limit,
                       FilePos* found_line, FilePos* reached);
+// Where the first match of the line last found starts; NO_POS when it has
+// none (a search for lines that do not match).
+FilePos search_found_match();
+// Lines longer than window bytes are tested a window at a time, each
+// overlapping the one before by overlap bytes (less than the window): a
+// match longer than that across a window's edge is not found. The window
+// bounds the memory a line takes, however long it is.
+void search_scan_set_window(size_t window, size_t overlap);

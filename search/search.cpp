@@ -59,7 +59,7 @@ void search_case_changed() {
 }
 
 int search_pattern_find(const SearchPattern* record, const char* line, size_t length,
-                        const char** start, const char** end, int not_at_line_start, int flags) {
-    return pattern_find(record->compiled, record->text.c_str(), line, length, start, end,
-                        not_at_line_start, flags);
+                        const char** start, const char** end, int edges, int flags) {
+    return pattern_find(record->compiled, record->text.c_str(), line, length, start, end, edges,
+                        flags);
 }

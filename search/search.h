@@ -29,4 +29,4 @@ void search_pattern_forget(SearchPattern* record);
 void search_case_changed();
 // Whether the record matches the line (already converted).
 int search_pattern_find(const SearchPattern* record, const char* line, size_t length,
-                        const char** start, const char** end, int not_at_line_start, int flags);
+                        const char** start, const char** end, int edges, int flags);

@@ -5,6 +5,7 @@
 #include "search/search_run.h"
 
 #include "display/jump.h"
+#include "display/line_reader.h"
 #include "display/position_table.h"
 #include "input/buffer.h"
 #include "search/hilite.h"
@@ -86,6 +87,23 @@ static FilePos search_start_on_screen(int flags) {
     return search_row_from(index, forward);
 }
 
+// Where the screen shows the found line from: its start, unless its match
+// lies further into the line than the rows from the target row down reach
+// (a long line); then the row that holds the match, which else would not
+// be seen.
+static FilePos search_target(FilePos line_start, FilePos match) {
+    if (match == NO_POS || match <= line_start) return line_start;
+    int rows = screen_height - 1 - pt_row_index(jump_target_line);
+    FilePos pos = line_start;
+    for (int i = 0; i < rows; i++) {
+        FilePos next = lr_forward_row(pos);
+        if (next == NO_POS || next > match) return line_start;
+        pos = next;
+    }
+    FilePos row = lr_backward_row(match + 1);
+    return row == NO_POS ? line_start : row;
+}
+
 int search_run(int flags, const char* text, int count) {
     if (text != nullptr && *text != 0) {
         if (search_new_pattern(flags, text) != 0) return -1;
@@ -103,7 +121,8 @@ int search_run(int flags, const char* text, int count) {
     FilePos found = NO_POS;
     int result = search_scan_lines(start, NO_POS, flags, count, -1, &found, nullptr);
     if (result == -1) return -1;
-    if (result == 0 && !(flags & SEARCH_KEEP_POS)) jp_jump_to(found, jump_target_line);
+    if (result == 0 && !(flags & SEARCH_KEEP_POS))
+        jp_jump_to(search_target(found, search_found_match()), jump_target_line);
     if (opt_hilite_search == 1) hilite_redraw_screen(1);
     return result;
 }

@@ -38,6 +38,8 @@ static volatile sig_atomic_t kbd_raw_on = 0;
 // (so the screen is painted at once) but never a read of file data.
 static volatile sig_atomic_t kbd_waiting_key = 0;
 static volatile sig_atomic_t kbd_stopping = 0;
+// A shell command, the editor or a pipe command has the terminal.
+static volatile sig_atomic_t kbd_command_runs = 0;
 // Wiring, set once by start-up; kbd_init leaves it.
 static KbdHook kbd_resized = nullptr;
 static volatile sig_atomic_t kbd_ending_signal = 0;
@@ -64,6 +66,7 @@ void kbd_init() {
     kbd_raw_on = 0;
     kbd_waiting_key = 0;
     kbd_stopping = 0;
+    kbd_command_runs = 0;
     kbd_ending_signal = 0;
     kbd_hangup_checked = 0;
     kbd_special = 0;
@@ -105,6 +108,31 @@ static long kbd_now_ms() {
     return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
 }
 
+// After a hangup the terminal is gone: what the clean-up writes goes
+// nowhere. The event stays set, so that nothing reads on (a pipe to its
+// end for the log file) while jorp ends.
+[[noreturn]] static void kbd_end_on_signal() {
+    int sig = kbd_ending_signal;
+    if (sig == SIGHUP) {
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+            close(null);
+        }
+    }
+    pending_events = pending_events | PENDING_TERMINATE;
+    quit_program(128 + sig);
+}
+
+// The terminal gone (its other side closed) counts as a hangup.
+static void kbd_take_hangup() {
+    struct pollfd p = {keyboard_fd, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
+    kbd_ending_signal = SIGHUP;
+    pending_events = pending_events | PENDING_TERMINATE;
+}
+
 // Reads what the terminal has (at least one byte) into the decoder.
 static int kbd_fill() {
     unsigned char bytes[64];
@@ -112,7 +140,13 @@ static int kbd_fill() {
     long n = read_with_interrupt(keyboard_fd >= 0 ? keyboard_fd : 0, bytes, sizeof bytes);
     kbd_waiting_key = 0;
     if (n == READ_INTERRUPTED) return READ_INTERRUPTED;
-    if (n < 0) quit_program(1);
+    if (n <= 0) {
+        // A terminal that went away reads as empty or failing, often before
+        // SIGHUP comes (or when it is ignored): a hangup all the same.
+        if (!(pending_events & PENDING_TERMINATE)) kbd_take_hangup();
+        if (pending_events & PENDING_TERMINATE) kbd_end_on_signal();
+        if (n < 0) quit_program(1);
+    }
     kdec_feed(bytes, static_cast<size_t>(n));
     return 0;
 }
@@ -230,6 +264,10 @@ static void kbd_interrupt_handler(int) {
 static void kbd_exit_handler(int sig) {
     kbd_ending_signal = sig;
     pending_events = pending_events | PENDING_TERMINATE;
+    // A command that runs on a terminal that hung up gets the hangup too,
+    // as a shell's jobs do; jorp, which waits for it, ends after it. The
+    // command shares jorp's process group.
+    if (sig == SIGHUP && kbd_command_runs) psig_pass_to_group(SIGHUP);
     read_break_off();
 }
 
@@ -288,6 +326,7 @@ static void kbd_stop_handler(int sig) {
 }
 
 void signals_install(int on) {
+    kbd_command_runs = !on;
     if (on) {
         psig_catch(SIGINT, kbd_interrupt_handler);
         psig_ignore(SIGQUIT);
@@ -335,23 +374,6 @@ static int kbd_take_events() {
     return events;
 }
 
-// After a hangup the terminal is gone: what the clean-up writes goes
-// nowhere. The event stays set, so that nothing reads on (a pipe to its
-// end for the log file) while jorp ends.
-[[noreturn]] static void kbd_end_on_signal() {
-    int sig = kbd_ending_signal;
-    if (sig == SIGHUP) {
-        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null >= 0) {
-            dup2(null, 1);
-            dup2(null, 2);
-            close(null);
-        }
-    }
-    pending_events = pending_events | PENDING_TERMINATE;
-    quit_program(128 + sig);
-}
-
 void kbd_size_unknown() {
     sigset_t before;
     kbd_hold_raisers(&before);
@@ -364,10 +386,7 @@ void kbd_notice_hangup() {
     long now = kbd_now_ms();
     if (now - kbd_hangup_checked < 1000) return;
     kbd_hangup_checked = now;
-    struct pollfd p = {keyboard_fd, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
-    kbd_ending_signal = SIGHUP;
-    pending_events = pending_events | PENDING_TERMINATE;
+    kbd_take_hangup();
 }
 
 void process_events() {

@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "assemble.h"
@@ -22,6 +24,7 @@
 #include "base/process.h"
 #include "commands/command_loop.h"
 #include "display/line_assembly.h"
+#include "display/plain_run.h"
 #include "input/buffer.h"
 #include "input/file_list.h"
 #include "search/search.h"
@@ -82,6 +85,17 @@ long columns_of(const Row& row) {
     return cols;
 }
 
+// The settings that change how rows fold.
+struct Setting {
+    const char* name;
+    int width;
+    int chop;
+    int shift;
+    int raw;         // --raw-control-chars
+    int status;      // --status-column
+    int numbers = 1; // --LINE-NUMBERS when 2
+};
+
 class LineReaderTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -128,6 +142,18 @@ class LineReaderTest : public ::testing::Test {
         }
         std::reverse(rows.begin(), rows.end());
         return rows;
+    }
+
+    void apply(const Setting& s, const char* charset) {
+        LaSettings la;
+        la.width = s.width;
+        la.charset = charset;
+        la.raw = s.raw;
+        la.status = s.status;
+        la.numbers = s.numbers;
+        la.shift = s.shift;
+        la_setup(la);
+        opt_chop_long_lines = s.chop;
     }
 
     void expect_within_screen(const std::vector<Row>& rows) {
@@ -198,15 +224,6 @@ std::string long_lines() {
     return s;
 }
 
-struct Setting {
-    const char* name;
-    int width;
-    int chop;
-    int shift;
-    int raw;    // --raw-control-chars
-    int status; // --status-column
-};
-
 const Setting SETTINGS[] = {
     {"fold", 80, 0, 0, 0, 0},    {"fold narrow -J", 10, 0, 0, 0, 1}, {"chop", 80, 1, 0, 0, 0},
     {"shifted", 80, 0, 7, 0, 0}, {"fold -R", 80, 0, 0, 2, 0},
@@ -244,13 +261,7 @@ TEST_P(AgreementTest, BackwardFindsTheRowsThatForwardMade) {
     for (const Setting& s : SETTINGS) {
         if (f.long_lines && s.width < 80) continue;
         SCOPED_TRACE(s.name);
-        cs_init();
-        cs_select_named(f.charset, 1);
-        screen_width = s.width;
-        opt_chop_long_lines = s.chop;
-        horiz_shift = s.shift;
-        opt_raw_control_chars = s.raw;
-        opt_status_column = s.status;
+        apply(s, f.charset);
         open_text(f.bytes);
         FilePos end = NO_POS;
         std::vector<Row> forward = read_forward(0, &end);
@@ -560,6 +571,39 @@ TEST_F(HostileInputTest, RawLineOfTenMegabytesTakesMemoryForThatLineOnly) {
     EXPECT_LE(la_capacity(), 4 * TEN_MB + 4);
 }
 
+// A line longer than the largest buffer (a hole of zeros gigabytes long)
+// comes in pieces of that buffer, both ways: memory stays bounded, and the
+// pieces join up to the whole line.
+TEST_F(HostileInputTest, RawLineLongerThanTheBufferComesInPieces) {
+    const size_t piece = LA_MAX_CAPACITY - 1;
+    const FilePos end = static_cast<FilePos>(2 * piece + 10);
+    open_text(std::string(static_cast<size_t>(end), 'z') + "\nnext\n");
+    const char* text = nullptr;
+    size_t length = 0;
+    FilePos pos = 0;
+    std::vector<size_t> forward;
+    while (pos < end) {
+        pos = lr_forward_raw(pos, &text, &length);
+        forward.push_back(length);
+    }
+    EXPECT_EQ(forward, (std::vector<size_t>{piece, piece, 10}));
+    EXPECT_EQ(pos, end + 1);
+    EXPECT_EQ(la_capacity(), LA_MAX_CAPACITY);
+    std::vector<size_t> backward;
+    for (pos = end + 1; pos > 0;) {
+        pos = lr_backward_raw(pos, &text, &length);
+        ASSERT_NE(pos, NO_POS);
+        backward.push_back(length);
+    }
+    size_t total = 0;
+    for (size_t n : backward) {
+        EXPECT_LE(n, piece);
+        total += n;
+    }
+    EXPECT_EQ(total, static_cast<size_t>(end));
+    EXPECT_EQ(la_capacity(), LA_MAX_CAPACITY);
+}
+
 // ---------------------------------------------------------------------------
 // Raw lines and the unread mark
 
@@ -678,6 +722,195 @@ TEST_F(LineReaderTest, StatusColumnMarksTheUnreadLine) {
         ASSERT_FALSE(row.attrs.empty());
         EXPECT_EQ((static_cast<CharAttr>(row.attrs[0]) & CA_MATCH) != 0, start == 4);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Plain runs: the rows found by division are the rows of the walk
+
+// A JSON-like run of plain bytes, n long.
+std::string plain_run(size_t n) {
+    return repeat("{\"id\":4711,\"name\":\"item\",\"ok\":true},", n);
+}
+
+// Long plain runs broken by every byte that changes a fold: overstrike, CR,
+// tab, escape sequences (one left open), control bytes, invalid UTF-8, wide
+// and combining characters; lines that end at and around block edges; a
+// line exactly as long as rows of 80.
+std::string hostile_plain_text() {
+    const std::vector<std::string> breaks = {
+        "a\bb", "_\bx", "\r",       "\r\n",         "\t",        "\x1b[31m", "\x1b[m", "\x1b[3",
+        "\xff", "\xc3", "\x01\x7f", "\xe4\xb8\xad", "e\xcc\x81", "\xe4\xb8", "\n",     "\b"};
+    std::string s;
+    for (size_t i = 0; i < breaks.size(); i++)
+        s += plain_run(1500 + 977 * i) + breaks[i];
+    s += plain_run(3 * static_cast<size_t>(IN_BLOCK_SIZE) - 1 - s.size() % IN_BLOCK_SIZE) + "\n";
+    s += plain_run(IN_BLOCK_SIZE) + "\n" + plain_run(80 * 40) + "\n" + plain_run(9000);
+    return s;
+}
+
+// Plain runs under settings that change rows: margins, -R, UTF-8, narrow.
+struct PlainSetting {
+    const char* charset;
+    Setting setting;
+};
+
+const PlainSetting PLAIN_SETTINGS[] = {
+    {"ascii", {"fold", 80, 0, 0, 0, 0}},      {"utf-8", {"utf-8", 80, 0, 0, 0, 0}},
+    {"utf-8", {"-R", 80, 0, 0, 2, 0}},        {"ascii", {"narrow -J", 7, 0, 0, 0, 1}},
+    {"utf-8", {"-N", 80, 0, 0, 0, 0, 2}},     {"ascii", {"-r", 80, 0, 0, 1, 0}},
+    {"ascii", {"one column", 1, 0, 0, 0, 0}},
+};
+
+class PlainRunTest : public LineReaderTest {
+  protected:
+    void apply(const PlainSetting& s) { LineReaderTest::apply(s.setting, s.charset); }
+
+    // A pipe of the bytes, read to its end through a spill file of a few
+    // blocks, so that the rows are read back from it.
+    void open_spilled_pipe(const std::string& bytes) {
+        in_close();
+        opt_auto_buffers = 1;
+        in_set_spill_budget(4 * IN_BLOCK_SIZE);
+        setenv("TMPDIR", dir.path().c_str(), 1);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        cur_entry = filelist_insert("-", nullptr);
+        in_attach(fds[0], IN_STDIN);
+        std::thread writer([&] {
+            for (size_t done = 0; done < bytes.size();) {
+                ssize_t n = write(fds[1], bytes.data() + done, bytes.size() - done);
+                if (n <= 0) break;
+                done += static_cast<size_t>(n);
+            }
+            close(fds[1]);
+        });
+        EXPECT_EQ(in_seek_end(), 0);
+        writer.join();
+        size = static_cast<FilePos>(bytes.size());
+        ASSERT_EQ(in_length(), size);
+    }
+
+    // The row at pos either way and the start of the row after it.
+    struct Probe {
+        FilePos next;
+        Row row;
+    };
+    Probe forward_at(FilePos pos, int arithmetic) {
+        lr_init();
+        lr_set_arithmetic(arithmetic);
+        FilePos next = lr_forward_row(pos);
+        return {next, current_row(pos)};
+    }
+    Probe backward_at(FilePos pos, int arithmetic) {
+        lr_init();
+        lr_set_arithmetic(arithmetic);
+        FilePos start = lr_backward_row(pos);
+        return {start, current_row(start)};
+    }
+
+    // Every row forward and backward, and rows at positions spread over the
+    // input read with nothing kept, are the same by division as by walking.
+    void expect_arithmetic_agrees() {
+        lr_init();
+        lr_set_arithmetic(0);
+        FilePos end = NO_POS;
+        std::vector<Row> walked = read_forward(0, &end);
+        ASSERT_EQ(end, size);
+        lr_init();
+        std::vector<Row> forward = read_forward(0);
+        lr_init();
+        std::vector<Row> backward = read_backward(end);
+        ASSERT_EQ(show(walked), show(forward));
+        ASSERT_EQ(show(walked), show(backward));
+        for (size_t i = 0; i < walked.size(); i++) {
+            ASSERT_EQ(walked[i].attrs, forward[i].attrs) << "row at " << walked[i].start;
+            ASSERT_EQ(walked[i].attrs, backward[i].attrs) << "row at " << walked[i].start;
+        }
+        for (FilePos pos = 1; pos < size; pos += 4099) {
+            SCOPED_TRACE(pos);
+            Probe fw = forward_at(pos, 0), fa = forward_at(pos, 1);
+            ASSERT_EQ(fw.next, fa.next);
+            ASSERT_EQ(fw.row.text, fa.row.text);
+            ASSERT_EQ(fw.row.attrs, fa.row.attrs);
+            Probe bw = backward_at(pos, 0), ba = backward_at(pos, 1);
+            ASSERT_EQ(bw.next, ba.next);
+            ASSERT_EQ(bw.row.text, ba.row.text);
+            ASSERT_EQ(bw.row.attrs, ba.row.attrs);
+        }
+    }
+};
+
+TEST_F(PlainRunTest, DivisionGivesTheRowsOfTheWalkOnHostileText) {
+    for (const PlainSetting& s : PLAIN_SETTINGS) {
+        SCOPED_TRACE(s.setting.name);
+        apply(s);
+        open_text(hostile_plain_text());
+        expect_arithmetic_agrees();
+    }
+}
+
+// The same line read back through the spill file of a pipe.
+TEST_F(PlainRunTest, DivisionGivesTheRowsOfTheWalkOverASpilledPipe) {
+    apply(PLAIN_SETTINGS[2]);
+    open_spilled_pipe(plain_run(20 * IN_BLOCK_SIZE) + "\t" + hostile_plain_text());
+    expect_arithmetic_agrees();
+    EXPECT_GT(in_blocks_in_memory(), 0);
+    EXPECT_LE(in_blocks_in_memory(), 8);
+}
+
+// A match highlighted in a long plain line colours its bytes, as the walk
+// would: highlights change no width.
+TEST_F(PlainRunTest, HighlightsInAPlainLineAreThoseOfTheWalk) {
+    DisplayHooks hooks{};
+    hooks.range_is_highlighted = [](FilePos start, FilePos end, int, int* found) {
+        *found = start < 50010 && end > 50000;
+        return *found;
+    };
+    display_set_hooks(hooks);
+    open_text(plain_run(100000));
+    Probe walked = backward_at(50070, 0);
+    Probe divided = backward_at(50070, 1);
+    display_set_hooks(DisplayHooks{});
+    EXPECT_EQ(divided.next, 50000);
+    EXPECT_EQ(walked.row.attrs, divided.row.attrs);
+    EXPECT_NE(divided.row.attrs.find(static_cast<char>(CA_MATCH)), std::string::npos);
+}
+
+// An 8 MiB line of plain bytes: the last rows and the rows before them come
+// by division, the bytes assembled being those of the rows shown, not of
+// the line; the text of each row is the line's own at that offset.
+TEST_F(PlainRunTest, EndOfAHugePlainLineIsFoundWithoutWalkingIt) {
+    const std::string line = plain_run(size_t{8} << 20);
+    open_text(line);
+    uint64_t before = lr_bytes_assembled();
+    FilePos pos = size;
+    for (int i = 0; i < 30; i++) {
+        FilePos start = lr_backward_row(pos);
+        ASSERT_EQ(start, (size - 1) / 80 * 80 - 80 * i);
+        ASSERT_EQ(current_row(start).text,
+                  line.substr(static_cast<size_t>(start),
+                              static_cast<size_t>(std::min<FilePos>(80, size - start))));
+        pos = start;
+    }
+    EXPECT_LE(lr_bytes_assembled() - before, 30u * 2 * 90);
+    EXPECT_GE(pr_bytes_scanned(), static_cast<uint64_t>(size) - 1);
+    before = lr_bytes_assembled();
+    // A jump into the line: its row starts there, in the state the bytes
+    // before leave, which the walk from the row start before it gives.
+    FilePos middle = size / 2 + 3;
+    EXPECT_EQ(lr_forward_row(middle), middle + 80);
+    EXPECT_EQ(current_row(middle).text, line.substr(static_cast<size_t>(middle), 80));
+    EXPECT_LE(lr_bytes_assembled() - before, 3u * 90);
+}
+
+// Ctrl-C while the class of a huge line is looked at gives no row, and the
+// next try, without it, does.
+TEST_F(PlainRunTest, InterruptStopsTheScan) {
+    open_text(plain_run(size_t{4} << 20));
+    pending_events = PENDING_INTERRUPT;
+    EXPECT_EQ(lr_backward_row(size), NO_POS);
+    pending_events = 0;
+    EXPECT_EQ(lr_backward_row(size), (size - 1) / 80 * 80);
 }
 
 } // namespace

@@ -325,14 +325,19 @@ TEST_F(PagingTest, InterruptStopsReadingAPipeToItsEnd) {
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
 
-// G on a file whose last line is 50 MB long, broken off by Ctrl-C while
-// its last rows are looked for: a whole screen stays (the one G started
-// from, or one at the point reached), and every movement works from it.
+// G on a file whose last line is 50 MB long, of tabs among the text (so
+// that its rows are walked, not divided), broken off by Ctrl-C while its
+// last rows are looked for: a whole screen stays (the one G started from,
+// or one at the point reached), and every movement works from it.
 TEST_F(PagingTest, InterruptedJumpToTheEndLeavesAWholeScreen) {
     std::string path = dir.path() + "/long-last-line.txt";
     {
         std::ofstream out(path);
-        out << numbered_lines(1, 30) << std::string(50 << 20, 'x') << "\n";
+        std::string piece = "xxxxxxxxxx\t";
+        out << numbered_lines(1, 30);
+        for (size_t n = 0; n < (50u << 20); n += piece.size())
+            out << piece;
+        out << "\n";
     }
     PtyScreen jorp(run_on(path));
     ASSERT_TRUE(rows_are(jorp, grid(numbered_rows(1, 23))));
@@ -353,6 +358,40 @@ TEST_F(PagingTest, InterruptedJumpToTheEndLeavesAWholeScreen) {
     EXPECT_TRUE(rows_are(jorp, grid(numbered_rows(2, 24))));
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
+// A line of 16 MiB of JSON-like text: G shows its last rows, k the row
+// before them and 50% its first rows, each row the line's own bytes at a
+// multiple of the width. The rows come by division: the bytes that jorp
+// assembled into rows are those of the rows shown, not of the line.
+TEST_F(PagingTest, GiantLineEndAndBackComeByDivision) {
+    std::string line;
+    for (int i = 0; line.size() < (16u << 20); i++)
+        line += "{\"id\":" + std::to_string(i) + ",\"ok\":true},";
+    std::string counters = dir.path() + "/counters";
+    PtyRun run = run_on(dir.write("giant.json", line));
+    run.program = JORP_COUNTING_BINARY;
+    run.env = {"JORP_COUNTERS_FILE=" + counters};
+    PtyScreen jorp(run);
+    auto rows_from = [&](size_t start) {
+        std::vector<std::string> rows;
+        for (size_t r = 0; r < 23; r++)
+            rows.push_back(line.substr(start + 80 * r, 80));
+        return grid(rows);
+    };
+    size_t last = (line.size() - 1) / 80 * 80; // the start of the last row
+    ASSERT_TRUE(rows_are(jorp, rows_from(0)));
+    jorp.send("G");
+    ASSERT_TRUE(rows_are(jorp, rows_from(last - 22 * 80)));
+    jorp.send("k");
+    ASSERT_TRUE(rows_are(jorp, rows_from(last - 23 * 80)));
+    jorp.send("50%");
+    ASSERT_TRUE(rows_are(jorp, rows_from(0)));
+    jorp.send("q");
+    ASSERT_EQ(jorp.wait_exit(), 0);
+    std::string told = read_file(counters);
+    ASSERT_EQ(told.rfind("bytes_assembled ", 0), 0u) << told;
+    EXPECT_LT(std::stoll(told.substr(16)), 64 * 1024) << told;
 }
 
 // A huge file that is mostly a hole: counting its lines takes long enough

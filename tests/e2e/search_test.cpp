@@ -115,6 +115,28 @@ TEST_F(SearchTest, EveryMatchInStandoutAndNStepsThroughThem) {
     EXPECT_EQ(jorp.wait_exit(), 0);
 }
 
+// A match near the end of a line of 16 MiB of JSON-like text, past the
+// first screenful of its rows: the screen shows the row that holds it,
+// with the match in standout, not the line's start.
+TEST_F(SearchTest, AMatchFarIntoAGiantLineIsShownOnItsRow) {
+    std::string line;
+    for (int i = 0; line.size() < (16u << 20); i++)
+        line += "{\"id\":" + std::to_string(i) + ",\"ok\":true},";
+    size_t needle = line.size() - 80 * 20 + 13;
+    line.replace(needle, 6, "NEEDLE");
+    PtyScreen jorp(run_on({dir.write("giant.json", line)}));
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == line.substr(0, 80); }));
+    ASSERT_TRUE(jorp.wait_idle());
+    size_t top = needle / 80 * 80;
+    std::vector<std::string> rows;
+    for (size_t r = 0; r < TEXT_ROWS; r++)
+        rows.push_back(line.substr(top + 80 * r, 80));
+    std::vector<std::string> attrs(1, std::string(needle - top, ' ') + "ssssss");
+    EXPECT_TRUE(after(jorp, "/NEEDLE\r", rows_grid(rows, attrs)));
+    jorp.send("q");
+    EXPECT_EQ(jorp.wait_exit(), 0);
+}
+
 TEST_F(SearchTest, EscNGoesOnIntoTheNextFile) {
     auto file = [](const char* word) {
         std::vector<std::string> lines;

@@ -236,13 +236,14 @@ TEST_F(SecureModeTest, TagAtStartUpNeverRunsTheListing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         PtyScreen jorp(traced(c.args, true));
-        pid_t pager = jorp.find_process("jorp");
-        ASSERT_NE(pager, 0) << jorp.dump();
         if (c.status == 0) {
+            pid_t pager = jorp.find_process("jorp");
+            ASSERT_NE(pager, 0) << jorp.dump();
             ASSERT_TRUE(jorp.wait_for([&] { return jorp.row(0) == "second line"; })) << jorp.dump();
             ASSERT_TRUE(jorp.wait_idle(PTY_WAIT_MS, pager)) << jorp.dump();
             jorp.send("q");
         } else {
+            // jorp ends at once: there is no process to wait on.
             ASSERT_TRUE(jorp.wait_for_text("No tags file")) << jorp.dump();
         }
         ASSERT_EQ(jorp.wait_exit(), c.status) << jorp.dump();

@@ -27,15 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     size_t room = convert_size(raw.size(), flags);
     std::vector<char> out(room + 1, '\x55');
-    std::vector<int> map(room, -1);
+    std::vector<ConvOffset> map(room, -1);
     size_t n = convert_line(out.data(), raw.data(), raw.size(), map.data(), flags);
     FUZZ_CHECK(n < room && out[n] == 0 && out[room] == '\x55', "the result overran " + where);
-    FUZZ_CHECK(map[n] == static_cast<int>(raw.size()),
+    FUZZ_CHECK(map[n] == static_cast<ConvOffset>(raw.size()),
                "the map does not end at the length: " + where);
-    int last = 0;
+    ConvOffset last = 0;
     for (size_t at = 0; at <= n; at++) {
-        int raw_at = convert_map_at(map.data(), at, n);
-        FUZZ_CHECK(raw_at >= last && raw_at <= static_cast<int>(raw.size()),
+        ConvOffset raw_at = convert_map_at(map.data(), at, n);
+        FUZZ_CHECK(raw_at >= last && raw_at <= static_cast<ConvOffset>(raw.size()),
                    "the map goes back at " + std::to_string(at) + ": " + where);
         last = raw_at;
     }

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -178,5 +179,27 @@ TEST_F(SpillTest, WithoutATemporaryDirectoryThePipeStaysInMemoryAndTheUserIsTold
     EXPECT_NE(messages.find(told), std::string::npos) << messages;
     EXPECT_EQ(messages.find(told), messages.rfind(told)) << messages;
     EXPECT_GT(in_blocks_in_memory(), BUDGET_BLOCKS);
+    expect_every_byte(size);
+}
+
+// The file fills up part way (a size limit on what the process may write
+// stands for a full file system): what was gathered for the failed write
+// stays reachable in memory, the rest of the pipe too, and the user is told
+// once.
+TEST_F(SpillTest, ATemporaryFileThatFillsUpLosesNothing) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {5 * BS, RLIM_INFINITY};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    testing::internal::CaptureStderr();
+    const FilePos size = 90 * BS + 77;
+    feed_and_read(0, size);
+    end_of_pipe();
+    ASSERT_EQ(in_seek_end(), 0);
+    out_flush();
+    std::string messages = testing::internal::GetCapturedStderr();
+    const std::string told = "Cannot use a temporary file (" + tmp.path() +
+                             ": File too large): the input is kept in memory";
+    EXPECT_NE(messages.find(told), std::string::npos) << messages;
+    EXPECT_EQ(messages.find(told), messages.rfind(told)) << messages;
     expect_every_byte(size);
 }

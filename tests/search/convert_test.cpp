@@ -14,15 +14,15 @@ namespace {
 
 struct Converted {
     std::string text;
-    std::vector<int> map; // entries 0..length
+    std::vector<ConvOffset> map; // entries 0..length
 };
 
 Converted convert(const std::string& raw, int flags) {
     std::vector<char> out(convert_size(raw.size(), flags));
-    std::vector<int> map(out.size(), -1);
+    std::vector<ConvOffset> map(out.size(), -1);
     size_t n = convert_line(out.data(), raw.data(), raw.size(), map.data(), flags);
     return {std::string(out.data(), n),
-            std::vector<int>(map.begin(), map.begin() + static_cast<long>(n) + 1)};
+            std::vector<ConvOffset>(map.begin(), map.begin() + static_cast<long>(n) + 1)};
 }
 
 const int OV = CONV_OVERSTRIKE;
@@ -38,7 +38,7 @@ TEST(Convert, LinesAndTheirMaps) {
         int flags;
         std::string raw;
         std::string text;
-        std::vector<int> map;
+        std::vector<ConvOffset> map;
     };
     const Case cases[] = {
         {"plain", false, OV | CR | ESC, "ab", "ab", {0, 1, 2}},
@@ -86,7 +86,7 @@ TEST(Convert, LinesAndTheirMaps) {
 }
 
 TEST(Convert, MapOfAnOffsetInsideACharacterIsTheNextCharacters) {
-    int map[] = {0, -1, -1, 7, 9};
+    ConvOffset map[] = {0, -1, -1, 7, 9};
     EXPECT_EQ(convert_map_at(map, 0, 4), 0);
     EXPECT_EQ(convert_map_at(map, 1, 4), 7);
     EXPECT_EQ(convert_map_at(map, 4, 4), 9);

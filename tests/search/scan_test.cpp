@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "display/line_assembly.h"
 #include "display/line_numbers.h"
+#include "search/hilite.h"
 #include "search/search.h"
 #include "search_screen.h"
 #include "settings/option_table.h"
@@ -212,4 +214,60 @@ TEST_F(Scan, BackwardByBlocksFindsWhatTheLineByLineScanFinds) {
             }
         }
     }
+}
+
+// Lines longer than the window (4096 bytes here, overlapping by 512) are
+// searched a window at a time: a match across a window's edge is found
+// whole, ^ and $ match only at the line's own start and end, the matches
+// collected for highlighting lie at their bytes, backward the long line is
+// found as forward, and no more than a window is held at a time.
+TEST_F(Scan, LongLinesAreSearchedThroughAWindow) {
+    search_scan_set_window(4096, 512);
+    auto long_line = [](size_t length, std::vector<std::pair<size_t, std::string>> marks) {
+        std::string line;
+        while (line.size() < length)
+            line += "abcdefghij";
+        line.resize(length);
+        for (const auto& [at, text] : marks)
+            line.replace(at, text.size(), text);
+        return line + "\n";
+    };
+    const std::string lines[] = {
+        "short\n",
+        long_line(20000, {{4093, "NEEDLE"}}),               // across the first window's edge
+        long_line(20000, {{3584, "START"}, {4093, "END"}}), // at a window's start and end
+        long_line(20000, {{0, "START"}, {19997, "END"}}),
+        "last\n",
+    };
+    std::string text;
+    for (const std::string& line : lines)
+        text += line;
+    add_file(text);
+    // Each by blocks of lines and line by line (a lookbehind).
+    const std::pair<const char*, std::vector<int>> cases[] = {
+        {"NEEDLE", {2}}, {"(?<!#)NEEDLE", {2}}, {"^START", {4}}, {"(?<!#)^START", {4}},
+        {"END$", {4}},   {"(?<!#)END$", {4}},   {"ENDL", {}}};
+    for (const auto& [pattern, want] : cases) {
+        SCOPED_TRACE(pattern);
+        ASSERT_EQ(search_pattern_install(&search_pattern, pattern, SEARCH_FORWARD), 0);
+        EXPECT_EQ(matching_lines(text, 0), want);
+        FilePos found = NO_POS;
+        int missing = search_scan_lines(static_cast<FilePos>(text.size()), NO_POS, SEARCH_BACKWARD,
+                                        1, -1, &found, nullptr);
+        if (want.empty()) {
+            EXPECT_EQ(missing, 1);
+            continue;
+        }
+        ASSERT_EQ(missing, 0);
+        EXPECT_EQ(found, static_cast<FilePos>(text.find(lines[want[0] - 1])));
+    }
+    ASSERT_EQ(search_pattern_install(&search_pattern, "NEEDLE", SEARCH_FORWARD), 0);
+    hilite_list_clear();
+    search_scan_lines(0, NO_POS, SEARCH_FORWARD | SEARCH_COLLECT_ALL, 1, -1, nullptr, nullptr);
+    FilePos needle = static_cast<FilePos>(text.find("NEEDLE"));
+    int seen = 0;
+    EXPECT_TRUE(range_is_highlighted(needle, needle + 6, 0, &seen));
+    EXPECT_FALSE(range_is_highlighted(needle - 3, needle, 0, &seen));
+    EXPECT_FALSE(range_is_highlighted(needle + 6, needle + 9, 0, &seen));
+    EXPECT_LE(la_capacity(), 8192u) << "a window of the line in memory, not the line";
 }

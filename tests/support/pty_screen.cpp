@@ -378,6 +378,20 @@ std::string PtyScreen::stty() const {
     return run_stty(slave_);
 }
 
+testing::AssertionResult terminal_given_back(const PtyScreen& screen, bool drew_screen) {
+    if (screen.stty() != screen.stty_at_start())
+        return testing::AssertionFailure() << "terminal settings now:\n"
+                                           << screen.stty() << "before:\n"
+                                           << screen.stty_at_start();
+    int bottom = screen.rows() - 1;
+    if (drew_screen &&
+        (screen.cursor_row() != bottom || screen.cursor_col() != 0 || !screen.row(bottom).empty()))
+        return testing::AssertionFailure() << "cursor left at " << screen.cursor_row() << ", "
+                                           << screen.cursor_col() << " with the screen:\n"
+                                           << screen.dump();
+    return testing::AssertionSuccess();
+}
+
 bool PtyScreen::canonical() const {
     struct termios t;
     return tcgetattr(slave_, &t) == 0 && (t.c_lflag & ICANON) != 0;

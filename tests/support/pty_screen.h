@@ -139,6 +139,11 @@ class PtyScreen {
     VtermScreen term_;
 };
 
+// Whether the program left the terminal as it found it: its settings as
+// before the start and, when it drew a screen, the cursor at the start of
+// a cleared bottom row, where a shell goes on.
+testing::AssertionResult terminal_given_back(const PtyScreen& screen, bool drew_screen = true);
+
 // What a process has read so far (rchar of /proc/PID/io), in bytes, and
 // its resident memory (VmRSS of /proc/PID/status), in KiB; -1 when gone.
 long long process_read_bytes(pid_t pid);

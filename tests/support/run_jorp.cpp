@@ -63,6 +63,13 @@ int start_shell_feeder(const std::string& command, pid_t* feeder) {
     return fds[0];
 }
 
+std::string word_lines(const std::string& word, int first, int last) {
+    std::string text;
+    for (int i = first; i <= last; i++)
+        text += word + " " + std::to_string(i) + "\n";
+    return text;
+}
+
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;

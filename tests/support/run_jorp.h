@@ -73,6 +73,9 @@ class TempDir {
 
 std::string read_file(const std::string& path);
 
+// Lines "word first" to "word last", each ended by a newline.
+std::string word_lines(const std::string& word, int first, int last);
+
 // Starts /bin/sh -c command with its output on a pipe; returns the read end
 // (-1 on failure) and the shell's process in *feeder.
 int start_shell_feeder(const std::string& command, pid_t* feeder);
