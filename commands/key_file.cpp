@@ -37,6 +37,10 @@ static const KeyfileKind KEYFILE_KINDS[] = {
 // The bytes of every file read: never released, the tables point into them.
 static std::vector<std::unique_ptr<unsigned char[]>> keyfile_buffers;
 
+void keyfile_init() {
+    keyfile_buffers.clear();
+}
+
 static void keyfile_add_table(unsigned char type, unsigned char* bytes, size_t length, int system) {
     for (const KeyfileKind& kind : KEYFILE_KINDS) {
         if (kind.type != type) continue;

@@ -16,3 +16,7 @@ void keyfile_try(const char* variable, const char* default_name, int system);
 // The system key files under prefix (the installation prefix), then the
 // user key file, so that each is consulted before the ones read earlier.
 void keyfile_startup(const char* prefix);
+
+// Forgets the files read; for keytab_init's fresh tables, which no longer
+// point into them.
+void keyfile_init();

@@ -46,6 +46,7 @@ int keyfile_next_section(KeyfileCursor* cursor, unsigned char* type, unsigned ch
     *type = *p++;
     if (*type == KEYFILE_END) return 0;
     if (!keyfile_is_section_type(*type) || cursor->end - p < 2) return -1;
+    if (p[0] >= KEYFILE_DIGIT || p[1] >= KEYFILE_DIGIT) return -1;
     *length = p[0] + KEYFILE_DIGIT * p[1];
     p += 2;
     if (static_cast<size_t>(cursor->end - p) < *length) return -1;

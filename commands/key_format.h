@@ -40,7 +40,7 @@ struct KeyfileCursor {
 bool keyfile_sections(unsigned char* bytes, size_t size, KeyfileCursor* cursor);
 
 // The next section: 1 with its type and bytes, 0 at the end section, -1
-// when the file is broken (an unknown type, a section that runs past the
-// trailer, no end section).
+// when the file is broken (an unknown type, a length digit that is no
+// base-64 digit, a section that runs past the trailer, no end section).
 int keyfile_next_section(KeyfileCursor* cursor, unsigned char* type, unsigned char** bytes,
                          size_t* length);

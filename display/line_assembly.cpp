@@ -117,14 +117,10 @@ static int la_make_room(size_t count) {
 // ---------------------------------------------------------------------------
 // Storing cells
 
-// The character that ends the row before index end (0 at the row start).
-static long la_char_before(size_t end) {
-    const unsigned char* p = la_text + end;
-    return cs_step(&p, -1, la_text);
-}
-
-int la_char_width(long c, CharAttr, long prev) {
-    if (c == '\b') return cs_utf8_active && cs_is_wide(prev) ? -2 : -1;
+// A backspace takes the cursor one column back, after a wide character too,
+// as terminals move it (and as the console counts).
+int la_char_width(long c, CharAttr) {
+    if (c == '\b') return -1;
     if ((!cs_utf8_active || c < 128) && cs_is_control(static_cast<int>(c))) return 0;
     // An alef after lam is not counted as joined: terminals draw the pair in
     // two cells, and counting one would push the row past the edge.
@@ -195,7 +191,7 @@ static int la_store(long c, CharAttr attr, const unsigned char* bytes, CharAttr 
     if (cls == LA_DROPPED) return 0;
     if (cls == LA_IN_SEQUENCE) return la_store_ansi(c);
     attr = la_with_match(attr, mark);
-    int width = la_char_width(c, attr, la_char_before(la_end));
+    int width = la_char_width(c, attr);
     unsigned char single = static_cast<unsigned char>(c);
     size_t count = 1;
     if (bytes == nullptr)
@@ -248,7 +244,7 @@ static void la_backspace_remove() {
         const unsigned char* p = la_text + la_end;
         long c = cs_step(&p, -1, la_text + la_margin);
         size_t start = static_cast<size_t>(p - la_text);
-        int width = la_char_width(c, la_attr[start], la_char_before(start));
+        int width = la_char_width(c, la_attr[start]);
         la_end = start;
         la_used -= width;
         if (width > 0) {
@@ -262,7 +258,9 @@ static int la_backspace(CharAttr mark) {
     if (la_end <= static_cast<size_t>(la_margin) || la_used <= la_margin ||
         (la_attr[la_end - 1] & (CA_ANSI | CA_BINARY)))
         return la_append_repr('\b', mark);
-    if (opt_underline_special == 1) return la_store('\b', 0, nullptr, mark);
+    // The console moves to the next row as soon as a row is full: a
+    // backspace sent there would go back over nothing of this row.
+    if (opt_underline_special == 1) return la_room() <= 0 ? 1 : la_store('\b', 0, nullptr, mark);
     la_backspace_remove();
     return 0;
 }
@@ -457,13 +455,12 @@ static void la_copy_sequence(size_t* r, size_t* w) {
 
 // Columns of the character at r and its length in bytes; 0 when a UTF-8
 // sequence runs past the end.
-static int la_shift_measure(size_t r, long* prev, int* width) {
+static int la_shift_measure(size_t r, int* width) {
     unsigned char b = la_text[r];
     int length = cs_utf8_active && b >= 0x80 ? u8_length(b) : 1;
     if (r + static_cast<size_t>(length) > la_end) return 0;
     long c = length > 1 ? u8_decode(la_text + r) : b;
-    *width = la_char_width(c, la_attr[r], *prev);
-    *prev = b >= 0x80 ? c : 0;
+    *width = la_char_width(c, la_attr[r]);
     return length;
 }
 
@@ -475,7 +472,6 @@ static void la_shift_left(long n) {
     size_t r = std::max(la_kept_end, static_cast<size_t>(la_margin));
     size_t w = r;
     long removed = 0;
-    long prev = 0;
     bool only_sequences = true;
     while (r < la_end) {
         if (la_ansi() && la_text[r] == 27) {
@@ -483,7 +479,7 @@ static void la_shift_left(long n) {
             continue;
         }
         int width = 0;
-        int length = la_shift_measure(r, &prev, &width);
+        int length = la_shift_measure(r, &width);
         if (length == 0) break;
         if (width == 2 && n - removed == 1) {
             la_text[w] = ' ';

@@ -96,8 +96,8 @@ void la_clear_shift();
 long la_used_columns();
 // Cell i of the finished row; byte 0 ends the row.
 LaCell la_cell_at(size_t index);
-// Columns that c takes after prev: -1 or -2 for a backspace, 0, 1 or 2.
-int la_char_width(long c, CharAttr attr, long prev);
+// Columns that c takes: -1 for a backspace, 0, 1 or 2.
+int la_char_width(long c, CharAttr attr);
 
 // The raw line readers borrow the row's byte array as their buffer (this
 // destroys the row). la_grow doubles it, keeping its contents: 0 done,

@@ -29,7 +29,7 @@ static bool pr_byte_is_plain(int b) {
     if (cs_utf8_active && b >= 0x80) return false;
     if (cs_is_control(b)) return false;
     if (cs_utf8_active && cs_is_unprintable(b)) return false;
-    return la_char_width(b, 0, 0) == 1;
+    return la_char_width(b, 0) == 1;
 }
 
 void pr_classify() {

@@ -20,9 +20,12 @@ struct KdecSequence {
 
 // Swallowed sequences produce this "key", which is never delivered.
 constexpr int KDEC_SWALLOW = -3;
-// A CSI longer than this is no key of any terminal; it is swallowed as it
-// stands rather than held for ever.
+// A CSI longer than this is no key of any terminal; it is swallowed rather
+// than held for ever: this much of it, then its further parameters as they
+// come (KDEC_SWALLOW_LONG), so that how the terminal's bytes were cut
+// changes nothing. The byte that ends it is read as a key.
 constexpr size_t KDEC_MAX_SEQUENCE = 32;
+constexpr int KDEC_SWALLOW_LONG = -4;
 constexpr unsigned char KDEC_ESC = 0x1b;
 
 constexpr int S = KDEC_SPECIAL;
@@ -71,10 +74,13 @@ static std::string kdec_bytes;
 static size_t kdec_plain = 0;
 static int kdec_erase = -1;
 static int kdec_kill = -1;
+// The front of kdec_bytes continues an over-long CSI already swallowed.
+static bool kdec_long_csi = false;
 
 void kdec_init() {
     kdec_bytes.clear();
     kdec_plain = 0;
+    kdec_long_csi = false;
     kdec_erase = kdec_kill = -1;
 }
 
@@ -94,6 +100,7 @@ void kdec_expire() {
 void kdec_discard() {
     kdec_bytes.clear();
     kdec_plain = 0;
+    kdec_long_csi = false;
 }
 
 static KdecAnswer kdec_match_table(const std::string& s, int* key, size_t* length) {
@@ -115,7 +122,7 @@ static KdecAnswer kdec_match_table(const std::string& s, int* key, size_t* lengt
 static KdecAnswer kdec_match_csi(const std::string& s, int* key, size_t* length) {
     if (s.size() < 2) return KDEC_WANTS_MORE;
     if (s[1] != '[') return KDEC_NOT_MINE;
-    for (size_t i = 2; i < s.size(); i++) {
+    for (size_t i = 2; i < s.size() && i <= KDEC_MAX_SEQUENCE; i++) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (i == 2 && c == '[') return KDEC_NOT_MINE;
         if (c >= 0x20 && c <= 0x3f) continue;
@@ -125,8 +132,8 @@ static KdecAnswer kdec_match_csi(const std::string& s, int* key, size_t* length)
         return KDEC_MATCH;
     }
     if (s.size() > KDEC_MAX_SEQUENCE) {
-        *key = KDEC_SWALLOW;
-        *length = s.size();
+        *key = KDEC_SWALLOW_LONG;
+        *length = KDEC_MAX_SEQUENCE + 1;
         return KDEC_MATCH;
     }
     return KDEC_WANTS_MORE;
@@ -189,8 +196,18 @@ static int kdec_take_plain() {
     return kdec_plain_key(c);
 }
 
+// Swallows the next byte of an over-long CSI when it is a parameter or an
+// intermediate; false (the CSI ended) at any other byte.
+static bool kdec_swallow_long() {
+    unsigned char c = static_cast<unsigned char>(kdec_bytes[0]);
+    kdec_long_csi = c >= 0x20 && c <= 0x3f;
+    if (kdec_long_csi) kdec_bytes.erase(0, 1);
+    return kdec_long_csi;
+}
+
 int kdec_next() {
     while (!kdec_bytes.empty()) {
+        if (kdec_plain == 0 && kdec_long_csi && kdec_swallow_long()) continue;
         if (kdec_plain > 0 || static_cast<unsigned char>(kdec_bytes[0]) != KDEC_ESC) {
             int key = kdec_take_plain();
             if (key >= 0) return key;
@@ -205,7 +222,8 @@ int kdec_next() {
             return kdec_take_plain();
         case KDEC_MATCH:
             kdec_bytes.erase(0, length);
-            if (key != KDEC_SWALLOW) return key;
+            kdec_long_csi = key == KDEC_SWALLOW_LONG;
+            if (key >= 0) return key;
             break;
         }
     }

@@ -68,12 +68,27 @@ static size_t convert_drop_last(const char* out, size_t n) {
     }
 }
 
+// The map entry of a character written at n from raw offset at. An entry
+// already there is the character it overstrikes, and keeps that one's
+// offset. A new entry may sit below entries left by longer characters since
+// removed (at offsets that were inside them): those now stand for
+// characters after this one and would point back, so they go. high is one
+// past the highest entry set; clearing lowers it, so the work stays linear.
+static void convert_map_char(ConvOffset* map, size_t n, ConvOffset at, size_t* high) {
+    if (map[n] != -1) return;
+    for (size_t i = n + 1; i < *high; i++)
+        map[i] = -1;
+    map[n] = at;
+    *high = n + 1;
+}
+
 size_t convert_line(char* out, const char* raw, size_t length, ConvOffset* map, int flags) {
     if (length == CONVERT_NUL_TERMINATED) length = std::strlen(raw);
     const unsigned char* begin = reinterpret_cast<const unsigned char*>(raw);
     const unsigned char* end = begin + length;
     const unsigned char* p = begin;
     size_t n = 0;
+    size_t high = 0;
     while (p < end) {
         if (*p == CONV_BACKSPACE && (flags & CONV_OVERSTRIKE) && n > 0) {
             n = convert_drop_last(out, n);
@@ -86,7 +101,7 @@ size_t convert_line(char* out, const char* raw, size_t length, ConvOffset* map, 
             continue;
         }
         size_t k = convert_char_length(p, end);
-        if (map != nullptr && map[n] == -1) map[n] = p - begin;
+        if (map != nullptr) convert_map_char(map, n, p - begin, &high);
         for (size_t i = 0; i < k; i++)
             out[n++] = static_cast<char>(p[i]);
         p += k;

@@ -152,15 +152,18 @@ static void con_pay_wrap(std::string* out) {
 }
 
 // One of the console's own sequences, after any text still held and the
-// line break owed.
+// line break owed. An SGR sequence moves no cursor, so the break stays
+// owed across it: a mark of no width in other colours still joins the
+// character in the last column.
 static void con_emit(const char* bytes, size_t count) {
-    if (con_u8_have != 0 || con_wrap_owed) {
+    bool sgr = con_is_sgr(bytes, count);
+    if (con_u8_have != 0 || (con_wrap_owed && !sgr)) {
         std::string held;
         con_u8_release(&held);
-        con_pay_wrap(&held);
+        if (!sgr) con_pay_wrap(&held);
         con_raw_write(held.data(), held.size());
     }
-    if (con_is_sgr(bytes, count)) {
+    if (sgr) {
         if (con_last_sgr.compare(0, std::string::npos, bytes, count) == 0) return;
         con_last_sgr.assign(bytes, count);
     }
@@ -189,8 +192,12 @@ static TermSgr con_sgr_of(ColorPair pair) {
 
 // With -c the screen is painted from the top and the bottom row needs no
 // fill; otherwise a colour change on the bottom row colours the rest of it.
+// While a line break is owed the cursor is still on the row above (a mark
+// of no width may yet join its last character); the colour change at the
+// row's end fills the bottom row then.
 static void con_bottom_row_fill() {
-    if (opt_clear_screen != 1 && con_row == screen_height - 1) con_emit(TERM_CLEAR_EOL);
+    if (opt_clear_screen != 1 && con_row == screen_height - 1 && !con_wrap_owed)
+        con_emit(TERM_CLEAR_EOL);
 }
 
 void con_open() {

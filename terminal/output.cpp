@@ -65,20 +65,16 @@ static void out_keep_pending(int from) {
     out_fill -= from;
 }
 
-// The end of the escape sequence at q as a terminal would read it
-// (ECMA-48): ESC [ parameters, intermediates and a final byte, or ESC,
-// intermediates and a final byte. It stops before a byte that no sequence
-// holds. -1 when the buffer ends inside it.
+// The end of the escape sequence at q as line assembly reads it
+// (text/escape_chars.h): ESC, middle characters and the character that
+// ends it, so that no byte it took as part of a sequence, of no width,
+// reaches the screen. It stops before a byte that breaks the sequence off.
+// -1 when the buffer ends inside it.
 static int out_escape_end(int q) {
-    int i = q + 1;
-    bool csi = i < out_fill && out_buffer[i] == '[';
-    if (csi) i++;
-    unsigned char last_middle = csi ? 0x3f : 0x2f;
-    for (; i < out_fill; i++) {
-        unsigned char c = static_cast<unsigned char>(out_buffer[i]);
-        if (c >= 0x20 && c <= last_middle) continue;
-        if (c >= (csi ? 0x40 : 0x30) && c <= 0x7e) return i + 1;
-        return i;
+    for (int i = q + 1; i < out_fill; i++) {
+        int c = static_cast<unsigned char>(out_buffer[i]);
+        if (esc_is_end(c)) return i + 1;
+        if (!esc_is_mid(c)) return i;
     }
     return -1;
 }

@@ -125,6 +125,8 @@ TEST_F(KeyFileTest, BrokenFiles) {
              "End",
          -1, true},
         {"unknown section type", MAGIC + good + "q" + "xEnd", -1, true},
+        {"a length digit that is no base-64 digit",
+         MAGIC + good + std::string("c\x40\x00", 3) + std::string(64, 'y') + "xEnd", -1, true},
         {"a section ending inside a placeholder",
          MAGIC + good + section('c', entry("y", ACT_HELP) + "\x0b\x03\x06\x01", 7) + "xEnd", 0,
          true},

@@ -88,7 +88,8 @@ TEST(LineAssembly, OverstrikeRecordsColumns) {
     LaSettings u = utf8();
     u.special = 1;
     la_setup(u);
-    EXPECT_EQ(la_assemble("\xe4\xb8\x80\b").columns, 0); // back over both columns
+    // The terminal moves one column back, into the wide character.
+    EXPECT_EQ(la_assemble("\xe4\xb8\x80\b").columns, 1);
 }
 
 TEST(LineAssembly, Tabs) {
@@ -284,10 +285,15 @@ TEST(LineAssembly, CarriageReturns) {
 TEST(LineAssembly, RowWidth) {
     LaSettings r = width(10);
     r.raw = 1;
+    LaSettings u = width(10);
+    u.special = 1;
     check_rows({
         {"exactly full: no newline cell", width(10), "0123456789", "0123456789", "..........", 0},
         {"one more", width(10), "0123456789x", "0123456789", "..........", 1},
         {"-r: no limit, always a newline", r, "0123456789xy", "0123456789xy\n", ".............", 0},
+        // The console is on the next row once this one is full.
+        {"-u: a backspace after a full row goes to the next", u, "0123456789\bx", "0123456789",
+         "..........", 1},
     });
 }
 

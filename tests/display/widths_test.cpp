@@ -198,7 +198,7 @@ TEST(Widths, EveryPrintableCodePointAgreesWithTheTerminal) {
     int differences = 0;
     for (long c = 0x20; c < 0x110000; ++c) {
         if (cs_is_unprintable(c)) continue;
-        int jorp = la_char_width(c, 0, 'a');
+        int jorp = la_char_width(c, 0);
         term.write("\ra" + utf8_of(c));
         int vterm = term.column() - 1;
         if (jorp == vterm || is_exception(c, jorp, vterm, age)) continue;

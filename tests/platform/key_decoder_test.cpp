@@ -118,4 +118,23 @@ TEST(KeyDecoder, EndlessSequenceIsSwallowedNotHeld) {
     EXPECT_EQ(kdec_next(), 'x');
 }
 
+// An over-long sequence gives the same keys however its bytes arrive:
+// whole, or cut after its first bytes were already swallowed.
+TEST(KeyDecoder, OverLongSequenceIsTheSameInPieces) {
+    const std::string bytes = "\033[" + std::string(40, '1') + ";2mq";
+    const std::vector<int> keys = {'m', 'q'};
+    EXPECT_EQ(decode(bytes), keys);
+    for (size_t cut : {size_t{20}, size_t{34}, size_t{43}}) {
+        SCOPED_TRACE(cut);
+        kdec_init();
+        std::vector<int> got;
+        for (const std::string& piece : {bytes.substr(0, cut), bytes.substr(cut)}) {
+            kdec_feed(reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+            for (int key = kdec_next(); key >= 0; key = kdec_next())
+                got.push_back(key);
+        }
+        EXPECT_EQ(got, keys);
+    }
+}
+
 } // namespace

@@ -56,6 +56,15 @@ TEST(Convert, LinesAndTheirMaps) {
         {"case kept", false, OV | CR | ESC, "AbC", "AbC", {0, 1, 2, 3}},
         {"UTF-8 character overstruck", true, OV, "\xc3\xa9\b\xc3\xa9", "\xc3\xa9", {0, -1, 5}},
         {"UTF-8 character erased", true, OV, "\xc3\xa9\bx", "x", {0, 4}},
+        // q takes the place of a byte inside the erased character: what
+        // follows maps after it, not back to the erased "a".
+        {"map stays in order past an erased character",
+         true,
+         OV,
+         "\xe4\xb8\xad"
+         "a\b\bpqr",
+         "pqr",
+         {0, 7, 8, 9}},
         {"Latin-1 byte is one character", false, OV, "\xe9\xa9\bx", "\xe9x", {0, 1, 4}},
         {"broken UTF-8 kept as bytes", true, OV, "\xe9z", "\xe9z", {0, 1, 2}},
         {"U+009B starts a sequence",

@@ -4,6 +4,7 @@
 #include "commands/cmdline.h"
 #include "commands/command_loop.h"
 #include "commands/history.h"
+#include "commands/key_file.h"
 #include "commands/key_tables.h"
 
 #include "app/startup.h"
@@ -59,6 +60,7 @@ void reset_modules() {
     startup_register_hooks();
     con_init();
     keytab_init();
+    keyfile_init();
     cs_init();
     cs_select_named("ascii", 1);
     esc_init();

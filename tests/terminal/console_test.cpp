@@ -180,6 +180,14 @@ TEST_F(ConsoleTest, Utf8WidthsDecideTheWrap) {
     EXPECT_EQ(screen.take(), "aaaaaaaa");
     con_write("\xb8\xad", 2);
     EXPECT_EQ(screen.take(), "\r\n\xe4\xb8\xad");
+    // An accent after the last column in other colours: the break waits
+    // past the colour change too.
+    con_write("abcdefgh", 8);
+    con_attr_on(CA_STANDOUT);
+    con_write("\xcc\x81z", 3);
+    std::string joined = screen.take();
+    EXPECT_EQ(joined.substr(0, 10), "abcdefgh\033[") << joined;
+    EXPECT_EQ(joined.substr(joined.size() - 6), "m\xcc\x81\r\nz") << joined;
 }
 
 TEST_F(ConsoleTest, RawEscapeSequencesTakeNoColumns) {
@@ -205,6 +213,17 @@ TEST_F(ConsoleTest, BottomRowFill) {
     con_attr_on(CA_STANDOUT);
     con_attr_off();
     EXPECT_EQ(screen.take(), "\033[1;1H\033[0;7;39;49m\033[0;39;49m");
+    // The row above the bottom one filled: the cursor stays there while
+    // the break is owed, so a colour change fills nothing, and a mark of
+    // no width still joins the last character.
+    cs_select_named("utf-8", 1);
+    con_goto_row(22);
+    con_write("abcdefghij", 10);
+    con_attr_on(CA_BOLD);
+    con_write("\xcc\x81", 2);
+    con_attr_off();
+    con_write("k", 1);
+    EXPECT_EQ(screen.take(), "\033[23;1Habcdefghij\033[0;1;39;49m\xcc\x81\033[0;39;49m\r\nk");
 }
 
 TEST_F(ConsoleTest, ClearBottomInNormalColours) {

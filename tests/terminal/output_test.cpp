@@ -68,11 +68,15 @@ TEST_F(OutputTest, ColourInterpreter) {
         {"256 colour out of range dropped whole", "\033[1;38;5;256mx", "x"},
         {"256 colour cut short dropped whole", "\033[38;5mx", "x"},
         {"blank in the parameters dropped whole", "\033[ 1mx", "x"},
-        {"other final byte dropped whole", "\033[1xy", "y"},
-        {"screen clear dropped", "\033[2Jx", "x"},
-        {"cursor move dropped", "\033[5;5Hx", "x"},
+        // Sequences end where line assembly ends them (it cuts the others
+        // from the row, so they never come here whole).
+        {"what line assembly takes for a sequence dropped whole", "\033(1mx", "x"},
+        {"sub-parameters without CSI dropped whole", "\033:10:200:30mx", "x"},
+        {"other final byte breaks the sequence off", "\033[1xy", "xy"},
+        {"screen clear broken off", "\033[2Jx", "Jx"},
+        {"cursor move broken off", "\033[5;5Hx", "Hx"},
         {"charset switch dropped", "\033(0q", "q"},
-        {"title dropped", "\033]0;t\033\\x", "0;tx"},
+        {"title: the ESC dropped alone", "\033]0;t\033\\x", "]0;t\\x"},
         {"ESC before a control byte dropped alone", "\033\ra", "\ra"},
         {"text without sequences", "plain", "plain"},
     };
