@@ -245,9 +245,15 @@ TEST(FaultFilesTest, TheZeroDeviceReadToItsEndIsStoppedByCtrlC) {
     ASSERT_TRUE(jorp.wait_for([&] { return process_read_bytes(jorp.pid()) > before + (8 << 20); }))
         << "the read to the end did not start";
     EXPECT_TRUE(steps(jorp, {{"\003", {nuls, nuls, ":"}}, {"g", {nuls, nuls, ":"}}}));
-    long long after = process_read_bytes(jorp.pid());
+    // Both screens look alike: g is surely read once jorp waits again. Then
+    // a key that only rings the bell is the one byte read meanwhile.
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
-    EXPECT_EQ(process_read_bytes(jorp.pid()), after) << "read on after Ctrl-C";
+    long long after = process_read_bytes(jorp.pid());
+    int bells = jorp.bells();
+    jorp.send("X");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.bells() > bells; })) << jorp.dump();
+    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    EXPECT_EQ(process_read_bytes(jorp.pid()), after + 1) << "read on after Ctrl-C";
     quits(jorp);
 }
 

@@ -19,14 +19,8 @@ namespace {
 class KeyFilesTest : public testing::Test {
   protected:
     void SetUp() override { text = dir.write("text", "one\ntwo\nthree\n"); }
-    // The key file that jorpkey makes of source.
-    std::string compile(const std::string& name, const std::string& source) {
-        std::string path = dir.path() + "/" + name;
-        JorpResult r = run_jorp(JorpRun()
-                                    .with_program(JORPKEY_BINARY)
-                                    .with_args({"-o", path, dir.write(name + ".txt", source)}));
-        EXPECT_EQ(r.status, 0) << r.err;
-        return path;
+    std::string compile(const std::string& name, const std::string& source) const {
+        return compile_key_file(dir, name, source);
     }
     PtyRun run(std::vector<std::string> env, std::vector<std::string> args = {}) {
         PtyRun r;

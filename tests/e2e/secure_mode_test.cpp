@@ -130,14 +130,8 @@ class SecureModeTest : public testing::Test {
         EXPECT_FALSE(exists(dir.path() + "/log"));
     }
 
-    // The key file that jorpkey makes of source.
     std::string compile(const std::string& name, const std::string& source) const {
-        std::string path = dir.path() + "/" + name;
-        JorpResult r = run_jorp(JorpRun()
-                                    .with_program(JORPKEY_BINARY)
-                                    .with_args({"-o", path, dir.write(name + ".txt", source)}));
-        EXPECT_EQ(r.status, 0) << r.err;
-        return path;
+        return compile_key_file(dir, name, source);
     }
 };
 

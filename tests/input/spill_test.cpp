@@ -115,6 +115,22 @@ class SpillTest : public ::testing::Test {
         EXPECT_EQ(in_back_get(), END_OF_INPUT);
     }
 
+    // Reads a pipe of size bytes to its end while the spill fails: the
+    // user is told once why, and every byte stays reachable.
+    void read_all_told_once(FilePos size, const std::string& why) {
+        testing::internal::CaptureStderr();
+        feed_and_read(0, size);
+        end_of_pipe();
+        ASSERT_EQ(in_seek_end(), 0);
+        out_flush();
+        std::string messages = testing::internal::GetCapturedStderr();
+        const std::string told =
+            "Cannot use a temporary file (" + why + "): the input is kept in memory";
+        EXPECT_NE(messages.find(told), std::string::npos) << messages;
+        EXPECT_EQ(messages.find(told), messages.rfind(told)) << messages;
+        expect_every_byte(size);
+    }
+
     TempDir tmp;
     int fds[2] = {-1, -1};
 };
@@ -167,19 +183,8 @@ TEST_F(SpillTest, ALogFileStartedLateGetsTheSpilledBlocks) {
 
 TEST_F(SpillTest, WithoutATemporaryDirectoryThePipeStaysInMemoryAndTheUserIsToldOnce) {
     setenv("TMPDIR", (tmp.path() + "/missing").c_str(), 1);
-    testing::internal::CaptureStderr();
-    const FilePos size = 12 * BS + 1;
-    feed_and_read(0, size);
-    end_of_pipe();
-    ASSERT_EQ(in_seek_end(), 0);
-    out_flush();
-    std::string messages = testing::internal::GetCapturedStderr();
-    const std::string told = "Cannot use a temporary file (" + tmp.path() +
-                             "/missing: No such file or directory): the input is kept in memory";
-    EXPECT_NE(messages.find(told), std::string::npos) << messages;
-    EXPECT_EQ(messages.find(told), messages.rfind(told)) << messages;
+    read_all_told_once(12 * BS + 1, tmp.path() + "/missing: No such file or directory");
     EXPECT_GT(in_blocks_in_memory(), BUDGET_BLOCKS);
-    expect_every_byte(size);
 }
 
 // The file fills up part way (a size limit on what the process may write
@@ -190,16 +195,5 @@ TEST_F(SpillTest, ATemporaryFileThatFillsUpLosesNothing) {
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {5 * BS, RLIM_INFINITY};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    testing::internal::CaptureStderr();
-    const FilePos size = 90 * BS + 77;
-    feed_and_read(0, size);
-    end_of_pipe();
-    ASSERT_EQ(in_seek_end(), 0);
-    out_flush();
-    std::string messages = testing::internal::GetCapturedStderr();
-    const std::string told = "Cannot use a temporary file (" + tmp.path() +
-                             ": File too large): the input is kept in memory";
-    EXPECT_NE(messages.find(told), std::string::npos) << messages;
-    EXPECT_EQ(messages.find(told), messages.rfind(told)) << messages;
-    expect_every_byte(size);
+    read_all_told_once(90 * BS + 77, tmp.path() + ": File too large");
 }

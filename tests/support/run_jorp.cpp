@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 namespace {
 
 std::vector<char*> to_argv(std::vector<std::string>& strings) {
@@ -130,4 +132,14 @@ JorpResult run_jorp(const JorpRun& run) {
     if (run.stdout_path.empty()) result.out = read_file(out_path);
     result.err = read_file(err_path);
     return result;
+}
+
+std::string compile_key_file(const TempDir& dir, const std::string& name,
+                             const std::string& source) {
+    std::string path = dir.path() + "/" + name;
+    JorpResult r = run_jorp(JorpRun()
+                                .with_program(JORPKEY_BINARY)
+                                .with_args({"-o", path, dir.write(name + ".txt", source)}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    return path;
 }

@@ -73,6 +73,11 @@ class TempDir {
 
 std::string read_file(const std::string& path);
 
+// The key file that the real jorpkey makes of source, as dir/name (its
+// source beside it as name.txt); a failed compile fails the test.
+std::string compile_key_file(const TempDir& dir, const std::string& name,
+                             const std::string& source);
+
 // Lines "word first" to "word last", each ended by a newline.
 std::string word_lines(const std::string& word, int first, int last);
 
