@@ -5,7 +5,7 @@
 #    80x24 pseudo-terminal (bench/key_timing.cpp): the pipe read to its end
 #    by G against `cat F | wc -l`, and its peak memory; G, k and 50% on a
 #    file that is one line of LINE_MIB MiB of minified JSON, and / to a
-#    match near its end; ? from the end
+#    match near its end, also against `grep -n`; ? from the end
 #    to a match on the first line against `grep -n`; -N and = against `wc -l`; the
 #    pass-through against cat; the first screen against head; G on the
 #    file; SPACE against the terminal's own echo of a key, and the write
@@ -100,7 +100,8 @@ row() {  # row FIGURE "VALUES" UNIT OP LIMIT
   printf '%-52s %-30s %-6s %s %-8s %s\n' "$1" "$s" "$3" "$4" "$5" "$(verdict "${s%% *}" "$4" "$5")"
 }
 
-pipe_g=() pipe_rss=() cat_wc=() line_g=() line_k=() line_pct=() line_search=() back=() grep_n=()
+pipe_g=() pipe_rss=() cat_wc=() line_g=() line_k=() line_pct=() line_search=() line_grep=()
+back=() grep_n=()
 eq=() wc_l=() file_g_prompt=() pass=() cat_f=() first=() head_first=() file_g=() file_rss=()
 space=() echo_ms=()
 spaces=()
@@ -121,6 +122,8 @@ for _ in $(seq "$runs"); do
   line_pct+=("$(nth_step 3 <<<"$out")")
   out=$(timing '"id"' "/NEED.E"$'\r' NEEDLE -- "$jorp" "$one_line")
   line_search+=("$(nth_step 1 <<<"$out")")
+  # Through cat, as with the log: grep prints the whole line to a pipe.
+  line_grep+=("$(ms_of "grep -n NEEDLE '$one_line' | cat")")
 
   out=$(timing "$top" G "$(line "$last")" -- "$jorp" "$log")
   first+=("$(field start_ms <<<"$out")")
@@ -167,6 +170,7 @@ row "G on a file that is one ${line_mib} MiB line" "${line_g[*]}" ms "<=" 500
 row "then k" "${line_k[*]}" ms "<=" 500
 row "then 50%" "${line_pct[*]}" ms "<=" 500
 row "/ to the match near the end of that line" "${line_search[*]}" ms "<=" 500
+row "  that /, / grep -n NEEDLE on the line" "$(ratios "${line_search[*]}" "${line_grep[*]}")" x "<=" 2
 row "? from the end to line 1, / grep -n" "$(ratios "${back[*]}" "${grep_n[*]}")" x "<=" 2
 row "-N, then =, to the line count, / wc -l" "$(ratios "${eq[*]}" "${wc_l[*]}")" x "<=" 1.5
 row "jorp F > /dev/null, / cat F > /dev/null" "$(ratios "${pass[*]}" "${cat_f[*]}")" x "<=" 1.05
@@ -179,6 +183,7 @@ row "  the terminal's echo of a key (median of 50)" "${echo_ms[*]}" ms ">=" 0
 row "  write calls per SPACE (strace, 20 SPACEs)" "$writes" calls "<=" 1
 row "resident memory after G on the file" "${file_rss[*]}" MiB "<=" 4
 echo
+echo "raw: / on the line ${line_search[*]} ms; grep ${line_grep[*]} ms;"
 echo "raw: pipe G ${pipe_g[*]} ms; cat|wc ${cat_wc[*]} ms; ? ${back[*]} ms; grep ${grep_n[*]} ms;" \
      "= ${eq[*]} ms; wc ${wc_l[*]} ms; pass ${pass[*]} ms; cat ${cat_f[*]} ms;" \
      "first ${first[*]} ms; head ${head_first[*]} ms"

@@ -112,7 +112,15 @@ size_t convert_line(char* out, const char* raw, size_t length, ConvOffset* map, 
     return n;
 }
 
-ConvOffset convert_map_at(const ConvOffset* map, size_t at, size_t length) {
+ConvOffset convert_map_at(const ConvOffset* map, const char* text, size_t at, size_t length) {
+    if (map == nullptr) {
+        // Unchanged text holds only whole characters: a continuation byte
+        // lies inside one.
+        while (cs_utf8_active && at < length &&
+               (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+            at++;
+        return static_cast<ConvOffset>(at);
+    }
     while (at < length && map[at] == -1)
         at++;
     return map[at];
@@ -173,4 +181,45 @@ size_t convert_find_special(const char* bytes, size_t length, int kind, int flag
     if (kind & flags & CONV_SKIP_ESC) first = convert_first_byte(begin, end, CONV_ESC);
     if (kind & flags & CONV_STRIP_CR) first = convert_first_final_cr(begin, end);
     return static_cast<size_t>(first - begin);
+}
+
+// The first byte at or after p that is a control byte or 0x80 and above:
+// the only ones that can be special. Eight bytes at a time: a byte below
+// 0x20 borrows into its own top bit when 0x20 is taken from it.
+static const unsigned char* convert_first_unusual(const unsigned char* p,
+                                                  const unsigned char* end) {
+    constexpr uint64_t ONES = 0x0101010101010101ULL;
+    constexpr uint64_t TOPS = 0x8080808080808080ULL;
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        if ((((word - ONES * 0x20) & ~word) | word) & TOPS) break;
+        p += 8;
+    }
+    while (p < end && *p >= 0x20 && *p < 0x80)
+        p++;
+    return p;
+}
+
+// The bytes the character at p takes when the conversion would copy it;
+// 0 when it is special under flags.
+static size_t convert_copied_length(const unsigned char* p, const unsigned char* end, int flags) {
+    if (*p == CONV_BACKSPACE && (flags & CONV_OVERSTRIKE)) return 0;
+    if (*p == CONV_ESC && (flags & CONV_SKIP_ESC)) return 0;
+    if (*p == '\r' && (flags & CONV_STRIP_CR) && (p + 1 == end || p[1] == '\n')) return 0;
+    if (*p < 0x80 || !cs_utf8_active) return 1;
+    if ((flags & CONV_SKIP_ESC) && convert_esc_length(p, end) > 0) return 0;
+    size_t k = convert_char_length(p, end);
+    return k == 1 ? 0 : k;
+}
+
+int convert_is_copy(const char* bytes, size_t length, int flags) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+    const unsigned char* end = p + length;
+    for (p = convert_first_unusual(p, end); p < end; p = convert_first_unusual(p, end)) {
+        size_t k = convert_copied_length(p, end, flags);
+        if (k == 0) return 0;
+        p += k;
+    }
+    return 1;
 }

@@ -24,8 +24,10 @@ using ConvOffset = int64_t;
 // reads raw past length. The converted length.
 size_t convert_line(char* out, const char* raw, size_t length, ConvOffset* map, int flags);
 // The raw offset of converted offset at: its map entry, or that of the
-// next character when at falls inside one.
-ConvOffset convert_map_at(const ConvOffset* map, size_t at, size_t length);
+// next character when at falls inside one. A null map stands for text
+// that the conversion leaves as it is (convert_is_copy): text is then the
+// raw bytes themselves.
+ConvOffset convert_map_at(const ConvOffset* map, const char* text, size_t at, size_t length);
 // The conversion flags a scan uses under the current settings.
 int convert_flags_for_scan();
 // Kinds of bytes that make the conversion differ from a plain copy: a
@@ -35,3 +37,7 @@ constexpr int CONV_SPECIAL_KINDS[] = {CONV_OVERSTRIKE, CONV_SKIP_ESC, CONV_STRIP
 // The offset in bytes[0, length) of the first byte of that kind (0: broken
 // UTF-8) that the flags make special; length when there is none.
 size_t convert_find_special(const char* bytes, size_t length, int kind, int flags);
+// Whether converting bytes[0, length) under flags would only copy them (no
+// special byte of any kind): they can be matched where they are, and
+// their map is the null one. One pass over the bytes.
+int convert_is_copy(const char* bytes, size_t length, int flags);

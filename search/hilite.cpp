@@ -36,8 +36,9 @@ void hilite_add_line_matches(FilePos line_start, const char* line, size_t length
     for (;;) {
         if (end > start) {
             FilePos from =
-                line_start + convert_map_at(map, static_cast<size_t>(start - line), length);
-            FilePos to = line_start + convert_map_at(map, static_cast<size_t>(end - line), length);
+                line_start + convert_map_at(map, line, static_cast<size_t>(start - line), length);
+            FilePos to =
+                line_start + convert_map_at(map, line, static_cast<size_t>(end - line), length);
             range_insert(&hilite_ranges, from, to);
         }
         // After an empty match the next one is looked for one byte on, so

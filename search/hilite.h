@@ -32,7 +32,7 @@ void hilite_toggle();
 // After -g or -i changed at run time.
 void hilite_settings_changed();
 // Records the matches of one converted line that starts at line_start,
-// the first of them [first, first_end) in line.
+// the first of them [first, first_end) in line; map as convert_map_at's.
 void hilite_add_line_matches(FilePos line_start, const char* line, size_t length,
                              const ConvOffset* map, const char* first, const char* first_end);
 // Before each command: the unread mark goes, and the rows it covered are

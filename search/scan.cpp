@@ -48,6 +48,7 @@ static std::vector<ConvOffset> scan_map;
 static size_t scan_window = SCAN_WINDOW;
 static size_t scan_overlap = SCAN_OVERLAP;
 static FilePos scan_found_match = NO_POS;
+static int scan_in_place = 1;
 
 static void scan_hint(ScanState* st) {
     if (st->line <= 0) return;
@@ -57,9 +58,17 @@ static void scan_hint(ScanState* st) {
     st->hinted = st->pos;
 }
 
-// Converts the raw line into scan_text, with its map when with_map is 1;
-// the converted length.
-static size_t scan_convert(const char* raw, size_t length, int conv, int with_map) {
+// A stretch of a line as patterns see it: its raw bytes where they are
+// when converting them would only copy them (map null), else its
+// converted form in scan_text, with the map when one was asked for.
+struct ScanText {
+    const char* text;
+    size_t length;
+    const ConvOffset* map;
+};
+
+static ScanText scan_prepare(const char* raw, size_t length, int conv, int with_map) {
+    if (scan_in_place && convert_is_copy(raw, length, conv)) return {raw, length, nullptr};
     size_t room = convert_size(length, conv);
     if (scan_text.size() < room) scan_text.resize(room);
     ConvOffset* map = nullptr;
@@ -67,7 +76,7 @@ static size_t scan_convert(const char* raw, size_t length, int conv, int with_ma
         scan_map.assign(room, -1);
         map = scan_map.data();
     }
-    return convert_line(scan_text.data(), raw, length, map, conv);
+    return {scan_text.data(), convert_line(scan_text.data(), raw, length, map, conv), map};
 }
 
 // The start of the line after the one that holds after - 1 (after itself
@@ -111,37 +120,36 @@ static void scan_mark_found(const ScanPiece& piece, int conv, int flags) {
     scan_found_match = NO_POS;
     if (opt_hilite_search == 1) hilite_list_clear();
     if (flags & SEARCH_NON_MATCHING) return; // such a line has no match
-    size_t n = scan_convert(piece.raw, piece.length, conv, 1);
+    ScanText t = scan_prepare(piece.raw, piece.length, conv, 1);
     const char* s = nullptr;
     const char* e = nullptr;
-    if (!search_pattern_find(&search_pattern, scan_text.data(), n, &s, &e, piece.edges,
+    if (!search_pattern_find(&search_pattern, t.text, t.length, &s, &e, piece.edges,
                              search_pattern.flags & ~SEARCH_NON_MATCHING) ||
         s == nullptr)
         return;
-    size_t at = static_cast<size_t>(s - scan_text.data());
-    scan_found_match = piece.base + convert_map_at(scan_map.data(), at, n);
-    if (opt_hilite_search == 1)
-        hilite_add_line_matches(piece.base, scan_text.data(), n, scan_map.data(), s, e);
+    size_t at = static_cast<size_t>(s - t.text);
+    scan_found_match = piece.base + convert_map_at(t.map, t.text, at, t.length);
+    if (opt_hilite_search == 1) hilite_add_line_matches(piece.base, t.text, t.length, t.map, s, e);
 }
 
 // Tests one stretch of a line; with SEARCH_COLLECT_ALL its matches are
 // recorded.
 static void scan_test_piece(const ScanState* st, const ScanPiece& piece, ScanSeen* seen) {
     int collect = st->flags & SEARCH_COLLECT_ALL;
-    size_t n = scan_convert(piece.raw, piece.length, st->conv, collect);
-    const char* text = scan_text.data();
+    ScanText t = scan_prepare(piece.raw, piece.length, st->conv, collect);
     if (collect && pattern_is_set(&filter_pattern) && !seen->filter)
-        seen->filter = search_pattern_find(&filter_pattern, text, n, nullptr, nullptr, piece.edges,
-                                           filter_pattern.flags & ~SEARCH_NON_MATCHING);
+        seen->filter =
+            search_pattern_find(&filter_pattern, t.text, t.length, nullptr, nullptr, piece.edges,
+                                filter_pattern.flags & ~SEARCH_NON_MATCHING);
     if (!pattern_is_set(&search_pattern)) return;
     const char* s = nullptr;
     const char* e = nullptr;
-    if (!search_pattern_find(&search_pattern, text, n, &s, &e, piece.edges,
+    if (!search_pattern_find(&search_pattern, t.text, t.length, &s, &e, piece.edges,
                              st->flags & ~SEARCH_NON_MATCHING))
         return;
     seen->search = true;
     if (collect && !(st->flags & SEARCH_NON_MATCHING))
-        hilite_add_line_matches(piece.base, text, n, scan_map.data(), s, e);
+        hilite_add_line_matches(piece.base, t.text, t.length, t.map, s, e);
 }
 
 // Whether the rest of the line can change nothing: a match of a search
@@ -261,6 +269,10 @@ FilePos search_found_match() {
 void search_scan_set_window(size_t window, size_t overlap) {
     scan_window = window;
     scan_overlap = overlap;
+}
+
+void search_scan_set_in_place(int allowed) {
+    scan_in_place = allowed;
 }
 
 int search_scan_lines(FilePos start, FilePos end, int flags, int count, int line_limit,

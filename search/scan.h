@@ -22,3 +22,7 @@ FilePos search_found_match();
 // match longer than that across a window's edge is not found. The window
 // bounds the memory a line takes, however long it is.
 void search_scan_set_window(size_t window, size_t overlap);
+// With 0, every stretch of a line is converted before it is matched, even
+// one that the conversion would only copy: the path that matching bytes
+// in place must agree with.
+void search_scan_set_in_place(int allowed);

@@ -2,7 +2,8 @@
 // character set: the result fits its room; the map goes forward through
 // the raw line and ends at its length; skipped escape sequences leave no
 // ESC; and a line in which convert_find_special finds nothing of any kind
-// converts to itself, as the block scan assumes.
+// (which convert_is_copy must say in one pass) converts to itself, as the
+// block scan assumes, with the map that the null map stands for.
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "the map does not end at the length: " + where);
     ConvOffset last = 0;
     for (size_t at = 0; at <= n; at++) {
-        ConvOffset raw_at = convert_map_at(map.data(), at, n);
+        ConvOffset raw_at = convert_map_at(map.data(), out.data(), at, n);
         FUZZ_CHECK(raw_at >= last && raw_at <= static_cast<ConvOffset>(raw.size()),
                    "the map goes back at " + std::to_string(at) + ": " + where);
         last = raw_at;
@@ -42,6 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(out.data(), n);
     if (flags & CONV_SKIP_ESC)
         FUZZ_CHECK(text.find('\033') == std::string::npos, "an ESC is left in " + where);
-    if (convert_fuzz_plain(raw, flags)) FUZZ_CHECK(text == raw, "a plain line changed: " + where);
+    bool plain = convert_fuzz_plain(raw, flags);
+    FUZZ_CHECK(plain == (convert_is_copy(raw.data(), raw.size(), flags) != 0),
+               "the one-pass check disagrees with the kinds: " + where);
+    if (!plain) return 0;
+    FUZZ_CHECK(text == raw, "a plain line changed: " + where);
+    for (size_t at = 0; at <= n; at++)
+        FUZZ_CHECK(convert_map_at(nullptr, raw.data(), at, n) ==
+                       convert_map_at(map.data(), out.data(), at, n),
+                   "the null map differs at " + std::to_string(at) + ": " + where);
     return 0;
 }

@@ -87,9 +87,9 @@ TEST(Convert, LinesAndTheirMaps) {
 
 TEST(Convert, MapOfAnOffsetInsideACharacterIsTheNextCharacters) {
     ConvOffset map[] = {0, -1, -1, 7, 9};
-    EXPECT_EQ(convert_map_at(map, 0, 4), 0);
-    EXPECT_EQ(convert_map_at(map, 1, 4), 7);
-    EXPECT_EQ(convert_map_at(map, 4, 4), 9);
+    EXPECT_EQ(convert_map_at(map, nullptr, 0, 4), 0);
+    EXPECT_EQ(convert_map_at(map, nullptr, 1, 4), 7);
+    EXPECT_EQ(convert_map_at(map, nullptr, 4, 4), 9);
 }
 
 TEST(Convert, BytesThatNeedConverting) {

@@ -11,6 +11,7 @@
 #include "display/line_assembly.h"
 #include "display/line_numbers.h"
 #include "search/hilite.h"
+#include "search/ranges.h"
 #include "search/search.h"
 #include "search_screen.h"
 #include "settings/option_table.h"
@@ -270,4 +271,108 @@ TEST_F(Scan, LongLinesAreSearchedThroughAWindow) {
     EXPECT_FALSE(range_is_highlighted(needle - 3, needle, 0, &seen));
     EXPECT_FALSE(range_is_highlighted(needle + 6, needle + 9, 0, &seen));
     EXPECT_LE(la_capacity(), 8192u) << "a window of the line in memory, not the line";
+}
+
+// Stretches that the conversion would only copy are matched where they
+// lie; every other one is converted first. On lines made to trip that
+// choice (overstrike, a final CR, escape sequences with and without -r 2,
+// invalid UTF-8, wide and combining characters), each with its mark
+// before, across and after the first window's edge, matching in place
+// must find what converting every stretch finds: the line forward and
+// backward, the first match's position, and the highlights. In the last
+// case only the second window needs converting: a choice made once per
+// line would miss the match there.
+TEST_F(Scan, MatchingInPlaceFindsWhatConvertingFinds) {
+    constexpr size_t WINDOW = 4096;
+    search_scan_set_window(WINDOW, 512);
+    struct Case {
+        const char* name;
+        bool utf8;
+        int raw_control; // -r
+        int ignore_case;
+        const char* pattern;
+        std::string mark;
+        std::string tail; // ends the long line
+        bool found;
+    };
+    const Case cases[] = {
+        {"plain", false, 0, 0, "NEEDLE", "NEEDLE", "", true},
+        {"overstruck", false, 0, 0, "NEEDLE", "N\bNE\bEE\bED\bDL\bLE\bE", "", true},
+        {"underlined, tabs", false, 0, 0, "NE\tDLE", "_\bN_\bE\t_\bD_\bL_\bE", "", true},
+        {"CR at the line's end", false, 0, 0, "NEEDLE|hij$", "NEEDLE", "\r", true},
+        {"CR inside the line", false, 0, 0, "NE\\rEDLE", "NE\rEDLE", "", true},
+        {"colour sequences under -r 2", false, 2, 0, "NEEDLE", "\x1b[1mNEE\x1b[0mDLE", "", true},
+        {"colour sequences kept", false, 0, 0, "NEE.\\[0mDLE", "\x1b[1mNEE\x1b[0mDLE", "", true},
+        {"U+009B under -r 2", true, 2, 0, "NEEDLE",
+         "NEE\xc2\x9b"
+         "1mDLE",
+         "", true},
+        {"invalid UTF-8, case ignored", true, 0, 1, "needle", "\xff\xe9NEEDLE\xc3", "", true},
+        {"invalid UTF-8 inside the match", true, 0, 0, "NEE.DLE",
+         "NEE\xe9"
+         "DLE",
+         "", true},
+        {"wide characters", true, 0, 1, "\xe4\xb8\xad.needle",
+         "\xe4\xb8\xad\xe6\x96\x87NEEDLE\xe4\xb8\xad", "", true},
+        {"a match that ends inside a character", true, 0, 0, "N\\xe6", "\xe4\xb8\xadN\xe6\x96\x87",
+         "", true},
+        {"a match that starts inside a character", true, 0, 0, "\\x96\\x87.",
+         "\xe4\xb8\xadN\xe6\x96\x87", "", true},
+        {"combining characters", true, 0, 1, "e\xcc\x81.*needle", "e\xcc\x81NEEDLE", "", true},
+        {"Latin-1 bytes", false, 0, 1, "\xe9needle", "\xe9NEEDLE\xff", "", true},
+        {"no match", false, 0, 0, "NEEDLE", "NEEDL\bX", "", false},
+    };
+    const size_t places[] = {1000, WINDOW - 3, 2 * WINDOW - 200};
+    for (const Case& c : cases) {
+        for (size_t place : places) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(place));
+            close_current();
+            cs_select_named(c.utf8 ? "utf-8" : "latin1", 1);
+            cs_utf8_active = c.utf8; // a set's selection only ever turns it on
+            std::string line;
+            while (line.size() < 20000)
+                line += "abcdefghij";
+            line.replace(place, c.mark.size(), c.mark);
+            const std::string text = "short\n" + line + c.tail + "\nlast\n";
+            add_file(text);
+            opt_raw_control_chars = c.raw_control;
+            opt_ignore_case = c.ignore_case;
+            opt_hilite_search = 1;
+            ASSERT_EQ(search_pattern_install(&search_pattern, c.pattern, SEARCH_FORWARD), 0);
+            struct Seen {
+                FilePos forward = NO_POS, match = NO_POS, backward = NO_POS;
+                RangeList hilites;
+                bool operator==(const Seen&) const = default;
+            };
+            Seen seen[2];
+            for (int in_place : {0, 1}) {
+                search_scan_set_in_place(in_place);
+                Seen& s = seen[in_place];
+                search_scan_lines(0, NO_POS, SEARCH_FORWARD, 1, -1, &s.forward, nullptr);
+                s.match = search_found_match();
+                search_scan_lines(static_cast<FilePos>(text.size()), NO_POS, SEARCH_BACKWARD, 1, -1,
+                                  &s.backward, nullptr);
+                hilite_list_clear();
+                search_scan_lines(0, NO_POS, SEARCH_FORWARD | SEARCH_COLLECT_ALL, 1, -1, nullptr,
+                                  nullptr);
+                s.hilites = hilite_ranges;
+            }
+            EXPECT_EQ(seen[1].forward, seen[0].forward);
+            EXPECT_EQ(seen[1].match, seen[0].match);
+            EXPECT_EQ(seen[1].backward, seen[0].backward);
+            EXPECT_EQ(seen[1].hilites, seen[0].hilites);
+            EXPECT_EQ(seen[1].forward, c.found ? 6 : NO_POS);
+            EXPECT_EQ(seen[1].hilites.empty(), !c.found);
+        }
+    }
+    // A line plain in its first window, overstruck only in its second.
+    close_current();
+    std::string line(20000, 'x');
+    const std::string bold = "N\bNE\bEE\bED\bDL\bLE\bE";
+    line.replace(WINDOW + 100, bold.size(), bold);
+    add_file(line + "\n");
+    ASSERT_EQ(search_pattern_install(&search_pattern, "NEEDLE", SEARCH_FORWARD), 0);
+    FilePos found = NO_POS;
+    ASSERT_EQ(search_scan_lines(0, NO_POS, SEARCH_FORWARD, 1, -1, &found, nullptr), 0);
+    EXPECT_EQ(search_found_match(), static_cast<FilePos>(WINDOW + 100));
 }
