@@ -183,18 +183,25 @@ size_t convert_find_special(const char* bytes, size_t length, int kind, int flag
     return static_cast<size_t>(first - begin);
 }
 
+// Sixteen bytes, compared all at once (the compilers' vector extension,
+// which becomes the machine's vector instructions).
+using ConvVec = unsigned char __attribute__((vector_size(16)));
+constexpr size_t CONV_STRIDE = 4 * sizeof(ConvVec);
+
 // The first byte at or after p that is a control byte or 0x80 and above:
-// the only ones that can be special. Eight bytes at a time: a byte below
-// 0x20 borrows into its own top bit when 0x20 is taken from it.
+// the only ones that can be special. A stride at a time while there are
+// none.
 static const unsigned char* convert_first_unusual(const unsigned char* p,
                                                   const unsigned char* end) {
-    constexpr uint64_t ONES = 0x0101010101010101ULL;
-    constexpr uint64_t TOPS = 0x8080808080808080ULL;
-    while (end - p >= 8) {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        if ((((word - ONES * 0x20) & ~word) | word) & TOPS) break;
-        p += 8;
+    while (static_cast<size_t>(end - p) >= CONV_STRIDE) {
+        ConvVec v[4];
+        std::memcpy(v, p, sizeof v);
+        auto unusual = ((v[0] - 0x20) > 0x5f) | ((v[1] - 0x20) > 0x5f) | ((v[2] - 0x20) > 0x5f) |
+                       ((v[3] - 0x20) > 0x5f);
+        uint64_t halves[2];
+        std::memcpy(halves, &unusual, sizeof halves);
+        if ((halves[0] | halves[1]) != 0) break;
+        p += CONV_STRIDE;
     }
     while (p < end && *p >= 0x20 && *p < 0x80)
         p++;
@@ -222,4 +229,9 @@ int convert_is_copy(const char* bytes, size_t length, int flags) {
         p += k;
     }
     return 1;
+}
+
+int convert_all_printable(const char* bytes, size_t length) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+    return convert_first_unusual(p, p + length) == p + length;
 }

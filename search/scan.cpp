@@ -6,6 +6,7 @@
 // along when they are in use, and left behind as hints for later lookups.
 #include "search/scan.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -27,6 +28,9 @@ constexpr FilePos SCAN_HINT_SPACING = 2048;
 // take and still be found.
 constexpr size_t SCAN_WINDOW = size_t{8} << 20;
 constexpr size_t SCAN_OVERLAP = size_t{1} << 20;
+// A window is read a piece at a time, small enough to stay in the cache
+// while it is looked at.
+constexpr size_t SCAN_READ_CHUNK = size_t{256} << 10;
 
 struct ScanState {
     FilePos pos;
@@ -43,6 +47,8 @@ enum ScanResult { SCAN_FOUND, SCAN_GO_ON, SCAN_STOP, SCAN_INTERRUPTED };
 
 static std::vector<char> scan_text;
 static std::vector<ConvOffset> scan_map;
+// The windows over a long line after its first.
+static std::vector<char> scan_window_bytes;
 // Lines longer than the window are tested a window at a time, each
 // overlapping the one before by scan_overlap bytes.
 static size_t scan_window = SCAN_WINDOW;
@@ -58,6 +64,17 @@ static void scan_hint(ScanState* st) {
     st->hinted = st->pos;
 }
 
+// A stretch of a line under test: the whole line, or for a line longer
+// than the window one window of it, which the line's start or end may lie
+// outside of.
+struct ScanPiece {
+    FilePos base;
+    const char* raw;
+    size_t length;
+    int edges;      // PATTERN_NOT_AT_LINE_ bits
+    bool printable; // known to be printable ASCII only
+};
+
 // A stretch of a line as patterns see it: its raw bytes where they are
 // when converting them would only copy them (map null), else its
 // converted form in scan_text, with the map when one was asked for.
@@ -67,8 +84,11 @@ struct ScanText {
     const ConvOffset* map;
 };
 
-static ScanText scan_prepare(const char* raw, size_t length, int conv, int with_map) {
-    if (scan_in_place && convert_is_copy(raw, length, conv)) return {raw, length, nullptr};
+static ScanText scan_prepare(const ScanPiece& piece, int conv, int with_map) {
+    const char* raw = piece.raw;
+    size_t length = piece.length;
+    if (scan_in_place && (piece.printable || convert_is_copy(raw, length, conv)))
+        return {raw, length, nullptr};
     size_t room = convert_size(length, conv);
     if (scan_text.size() < room) scan_text.resize(room);
     ConvOffset* map = nullptr;
@@ -97,16 +117,6 @@ static FilePos scan_line_end(FilePos after) {
     }
 }
 
-// A stretch of a line under test: the whole line, or for a line longer
-// than the window one window of it, which the line's start or end may lie
-// outside of.
-struct ScanPiece {
-    FilePos base;
-    const char* raw;
-    size_t length;
-    int edges; // PATTERN_NOT_AT_LINE_ bits
-};
-
 // What the stretches of a line showed so far: whether the filter and the
 // search pattern found a match (not inverted) in one.
 struct ScanSeen {
@@ -120,7 +130,7 @@ static void scan_mark_found(const ScanPiece& piece, int conv, int flags) {
     scan_found_match = NO_POS;
     if (opt_hilite_search == 1) hilite_list_clear();
     if (flags & SEARCH_NON_MATCHING) return; // such a line has no match
-    ScanText t = scan_prepare(piece.raw, piece.length, conv, 1);
+    ScanText t = scan_prepare(piece, conv, 1);
     const char* s = nullptr;
     const char* e = nullptr;
     if (!search_pattern_find(&search_pattern, t.text, t.length, &s, &e, piece.edges,
@@ -136,7 +146,7 @@ static void scan_mark_found(const ScanPiece& piece, int conv, int flags) {
 // recorded.
 static void scan_test_piece(const ScanState* st, const ScanPiece& piece, ScanSeen* seen) {
     int collect = st->flags & SEARCH_COLLECT_ALL;
-    ScanText t = scan_prepare(piece.raw, piece.length, st->conv, collect);
+    ScanText t = scan_prepare(piece, st->conv, collect);
     if (collect && pattern_is_set(&filter_pattern) && !seen->filter)
         seen->filter =
             search_pattern_find(&filter_pattern, t.text, t.length, nullptr, nullptr, piece.edges,
@@ -174,6 +184,60 @@ static ScanResult scan_verdict(ScanState* st, FilePos line_start, FilePos next_s
     return SCAN_FOUND;
 }
 
+// Up to count bytes of the input from pos into bytes: from a file on disk
+// in large reads past the block cache (a long line would only push the
+// screen's blocks out of it), else through the block cache. Fewer at the
+// end of the input, or when broken off by Ctrl-C.
+static size_t scan_read_at(FilePos pos, char* bytes, size_t count) {
+    size_t got = 0;
+    for (;;) {
+        long n = in_read_file_at(pos + static_cast<FilePos>(got),
+                                 reinterpret_cast<unsigned char*>(bytes) + got, count - got);
+        if (n < 0) break; // not a file on disk
+        got += static_cast<size_t>(n);
+        if (n == 0 || got == count) return got;
+    }
+    if (in_seek(pos + static_cast<FilePos>(got)) != 0) return got;
+    while (got < count && !abort_pending()) {
+        const unsigned char* span;
+        long n = in_forw_span(&span);
+        if (n == END_OF_INPUT) break;
+        size_t k = std::min(static_cast<size_t>(n), count - got);
+        std::memcpy(bytes + got, span, k);
+        got += k;
+    }
+    return got;
+}
+
+// The window of a long line from from on, which lies inside the stretch
+// last: the bytes they share are kept, the rest is read. Its bytes end at
+// the line's newline or after a window; the position after them (past
+// the newline) as lr_forward_raw_upto gives it.
+static FilePos scan_next_window(const ScanPiece& last, FilePos from, ScanPiece* next) {
+    // One byte more than a window: whether the line ends right after it.
+    scan_window_bytes.resize(scan_window + 1);
+    char* bytes = scan_window_bytes.data();
+    size_t kept = static_cast<size_t>(last.base + static_cast<FilePos>(last.length) - from);
+    std::memmove(bytes, last.raw + (from - last.base), kept);
+    bool printable = convert_all_printable(bytes, kept);
+    size_t got = kept;
+    const void* nl = nullptr;
+    while (got <= scan_window && nl == nullptr) {
+        size_t want = std::min(SCAN_READ_CHUNK, scan_window + 1 - got);
+        size_t n = scan_read_at(from + static_cast<FilePos>(got), bytes + got, want);
+        // Each chunk is looked at while it is in the cache; printable
+        // bytes hold no newline.
+        printable = printable && convert_all_printable(bytes + got, n);
+        if (!printable) nl = std::memchr(bytes + got, '\n', n);
+        got += n;
+        if (n < want) break;
+    }
+    size_t n = nl != nullptr ? static_cast<size_t>(static_cast<const char*>(nl) - bytes)
+                             : std::min(got, scan_window);
+    *next = ScanPiece{from, bytes, n, PATTERN_NOT_AT_LINE_START, printable};
+    return from + static_cast<FilePos>(n) + (nl != nullptr ? 1 : 0);
+}
+
 // Tests the line at line_start, whose first length bytes are in raw and
 // whose next byte is at after. A line longer than the window is read on a
 // window at a time, each overlapping the one before by more than a match
@@ -182,18 +246,14 @@ static ScanResult scan_verdict(ScanState* st, FilePos line_start, FilePos next_s
 static ScanResult scan_line(ScanState* st, FilePos line_start, const char* raw, size_t length,
                             FilePos after, FilePos* next) {
     ScanSeen seen;
-    ScanPiece piece{line_start, raw, length, 0};
+    ScanPiece piece{line_start, raw, length, 0, false};
     for (;;) {
         bool more =
             piece.length == scan_window && after == piece.base + static_cast<FilePos>(piece.length);
         if (more) piece.edges |= PATTERN_NOT_AT_LINE_END;
         scan_test_piece(st, piece, &seen);
         if (!more || scan_decided(st, seen) || abort_pending()) break;
-        FilePos from = after - static_cast<FilePos>(scan_overlap);
-        FilePos to = lr_forward_raw_upto(from, scan_window, &raw, &length);
-        if (to == NO_POS) break;
-        after = to;
-        piece = ScanPiece{from, raw, length, PATTERN_NOT_AT_LINE_START};
+        after = scan_next_window(piece, after - static_cast<FilePos>(scan_overlap), &piece);
     }
     if (abort_pending()) return SCAN_INTERRUPTED;
     // A decided line is not read to its end: its end is found by newline.

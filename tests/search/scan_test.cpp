@@ -322,50 +322,62 @@ TEST_F(Scan, MatchingInPlaceFindsWhatConvertingFinds) {
         {"Latin-1 bytes", false, 0, 1, "\xe9needle", "\xe9NEEDLE\xff", "", true},
         {"no match", false, 0, 0, "NEEDLE", "NEEDL\bX", "", false},
     };
-    const size_t places[] = {1000, WINDOW - 3, 2 * WINDOW - 200};
-    for (const Case& c : cases) {
-        for (size_t place : places) {
-            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(place));
-            close_current();
-            cs_select_named(c.utf8 ? "utf-8" : "latin1", 1);
-            cs_utf8_active = c.utf8; // a set's selection only ever turns it on
-            std::string line;
-            while (line.size() < 20000)
-                line += "abcdefghij";
-            line.replace(place, c.mark.size(), c.mark);
-            const std::string text = "short\n" + line + c.tail + "\nlast\n";
-            add_file(text);
-            opt_raw_control_chars = c.raw_control;
-            opt_ignore_case = c.ignore_case;
-            opt_hilite_search = 1;
-            ASSERT_EQ(search_pattern_install(&search_pattern, c.pattern, SEARCH_FORWARD), 0);
-            struct Seen {
-                FilePos forward = NO_POS, match = NO_POS, backward = NO_POS;
-                RangeList hilites;
-                bool operator==(const Seen&) const = default;
-            };
-            Seen seen[2];
-            for (int in_place : {0, 1}) {
-                search_scan_set_in_place(in_place);
-                Seen& s = seen[in_place];
-                search_scan_lines(0, NO_POS, SEARCH_FORWARD, 1, -1, &s.forward, nullptr);
-                s.match = search_found_match();
-                search_scan_lines(static_cast<FilePos>(text.size()), NO_POS, SEARCH_BACKWARD, 1, -1,
-                                  &s.backward, nullptr);
-                hilite_list_clear();
-                search_scan_lines(0, NO_POS, SEARCH_FORWARD | SEARCH_COLLECT_ALL, 1, -1, nullptr,
-                                  nullptr);
-                s.hilites = hilite_ranges;
+    // Small windows, and one window of the size that is read in several
+    // pieces, with the mark in a later piece of the second window.
+    struct Round {
+        size_t window, overlap, length;
+        std::vector<size_t> places;
+    };
+    const Round rounds[] = {
+        {WINDOW, 512, 20000, {1000, WINDOW - 3, 2 * WINDOW - 200}},
+        {size_t{1} << 20, size_t{64} << 10, size_t{5} << 19, {(size_t{3} << 19) + 1000}},
+    };
+    for (const Round& round : rounds)
+        for (const Case& c : cases) {
+            for (size_t place : round.places) {
+                SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(place));
+                search_scan_set_window(round.window, round.overlap);
+                close_current();
+                cs_select_named(c.utf8 ? "utf-8" : "latin1", 1);
+                cs_utf8_active = c.utf8; // a set's selection only ever turns it on
+                std::string line;
+                while (line.size() < round.length)
+                    line += "abcdefghij";
+                line.replace(place, c.mark.size(), c.mark);
+                const std::string text = "short\n" + line + c.tail + "\nlast\n";
+                add_file(text);
+                opt_raw_control_chars = c.raw_control;
+                opt_ignore_case = c.ignore_case;
+                opt_hilite_search = 1;
+                ASSERT_EQ(search_pattern_install(&search_pattern, c.pattern, SEARCH_FORWARD), 0);
+                struct Seen {
+                    FilePos forward = NO_POS, match = NO_POS, backward = NO_POS;
+                    RangeList hilites;
+                    bool operator==(const Seen&) const = default;
+                };
+                Seen seen[2];
+                for (int in_place : {0, 1}) {
+                    search_scan_set_in_place(in_place);
+                    Seen& s = seen[in_place];
+                    search_scan_lines(0, NO_POS, SEARCH_FORWARD, 1, -1, &s.forward, nullptr);
+                    s.match = search_found_match();
+                    search_scan_lines(static_cast<FilePos>(text.size()), NO_POS, SEARCH_BACKWARD, 1,
+                                      -1, &s.backward, nullptr);
+                    hilite_list_clear();
+                    search_scan_lines(0, NO_POS, SEARCH_FORWARD | SEARCH_COLLECT_ALL, 1, -1,
+                                      nullptr, nullptr);
+                    s.hilites = hilite_ranges;
+                }
+                EXPECT_EQ(seen[1].forward, seen[0].forward);
+                EXPECT_EQ(seen[1].match, seen[0].match);
+                EXPECT_EQ(seen[1].backward, seen[0].backward);
+                EXPECT_EQ(seen[1].hilites, seen[0].hilites);
+                EXPECT_EQ(seen[1].forward, c.found ? 6 : NO_POS);
+                EXPECT_EQ(seen[1].hilites.empty(), !c.found);
             }
-            EXPECT_EQ(seen[1].forward, seen[0].forward);
-            EXPECT_EQ(seen[1].match, seen[0].match);
-            EXPECT_EQ(seen[1].backward, seen[0].backward);
-            EXPECT_EQ(seen[1].hilites, seen[0].hilites);
-            EXPECT_EQ(seen[1].forward, c.found ? 6 : NO_POS);
-            EXPECT_EQ(seen[1].hilites.empty(), !c.found);
         }
-    }
     // A line plain in its first window, overstruck only in its second.
+    search_scan_set_window(WINDOW, 512);
     close_current();
     std::string line(20000, 'x');
     const std::string bold = "N\bNE\bEE\bED\bDL\bLE\bE";
