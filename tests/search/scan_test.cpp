@@ -4,7 +4,10 @@
 // line limits, and the line-number hints it leaves.
 #include "search/scan.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -387,4 +390,40 @@ TEST_F(Scan, MatchingInPlaceFindsWhatConvertingFinds) {
     FilePos found = NO_POS;
     ASSERT_EQ(search_scan_lines(0, NO_POS, SEARCH_FORWARD, 1, -1, &found, nullptr), 0);
     EXPECT_EQ(search_found_match(), static_cast<FilePos>(WINDOW + 100));
+}
+
+// A long line from a pipe is read through the block cache, window after
+// window as from a file: the match in its third window is found, with
+// its position, and the line after it is where the scan goes on.
+TEST_F(Scan, LongLineFromAPipe) {
+    constexpr size_t WINDOW = 4096;
+    search_scan_set_window(WINDOW, 512);
+    std::string line(20000, 'x');
+    line.replace(2 * WINDOW - 200, 6, "NEEDLE");
+    line.replace(3 * WINDOW, 12, "N\bNE\bEE\bEDLE");
+    const std::string text = "short\n" + line + "\nlast NEEDLE\n";
+    std::string path = dir_.write("long", text);
+    std::string fifo = dir_.path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    FILE* writer = popen(("cat '" + path + "' > '" + fifo + "'").c_str(), "r");
+    ASSERT_NE(writer, nullptr);
+    opt_force = 1;
+    ASSERT_EQ(open_entry(filelist_insert(fifo.c_str(), nullptr)), 0);
+    ASSERT_EQ(search_pattern_install(&search_pattern, "NEEDLE", SEARCH_FORWARD), 0);
+    FilePos found = NO_POS;
+    FilePos reached = NO_POS;
+    ASSERT_EQ(search_scan_lines(0, NO_POS, SEARCH_FORWARD, 2, -1, &found, &reached), 0);
+    EXPECT_EQ(found, static_cast<FilePos>(text.find("last")));
+    ASSERT_EQ(search_scan_lines(0, NO_POS, SEARCH_FORWARD, 1, -1, &found, &reached), 0);
+    EXPECT_EQ(found, 6);
+    EXPECT_EQ(search_found_match(), static_cast<FilePos>(6 + 2 * WINDOW - 200));
+    hilite_list_clear();
+    search_scan_lines(0, NO_POS, SEARCH_FORWARD | SEARCH_COLLECT_ALL, 1, -1, nullptr, nullptr);
+    const RangeList want{{6 + 2 * WINDOW - 200, 6 + 2 * WINDOW - 194},
+                         {6 + 3 * WINDOW, 6 + 3 * WINDOW + 12},
+                         {static_cast<FilePos>(text.find("NEEDLE\n")),
+                          static_cast<FilePos>(text.find("NEEDLE\n")) + 6}};
+    EXPECT_EQ(hilite_ranges, want);
+    close_current();
+    pclose(writer);
 }
