@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "base/events.h"
 #include "display/line_assembly.h"
 #include "input/buffer.h"
 #include "settings/option_table.h"
+#include "text/byte_stride.h"
 #include "text/charset.h"
 
 static std::array<bool, 256> pr_plain{};
@@ -41,27 +41,16 @@ void pr_classify() {
     pr_from = pr_to = 0;
 }
 
-// Sixteen bytes, compared all at once (the compilers' vector extension,
-// which becomes the machine's vector instructions).
-using PrVec = unsigned char __attribute__((vector_size(16)));
-constexpr size_t PR_STRIDE = 4 * sizeof(PrVec);
-
-// Whether the PR_STRIDE bytes at p all lie in [0x20, 0x7e].
+// Whether the BYTE_STRIDE bytes at p are all printable ASCII.
 static bool pr_stride_printable(const unsigned char* p) {
-    PrVec v[4];
-    std::memcpy(v, p, sizeof v);
-    auto bad = ((v[0] - 0x20) > 0x5e) | ((v[1] - 0x20) > 0x5e) | ((v[2] - 0x20) > 0x5e) |
-               ((v[3] - 0x20) > 0x5e);
-    uint64_t halves[2];
-    std::memcpy(halves, &bad, sizeof halves);
-    return (halves[0] | halves[1]) == 0;
+    return byte_stride_within(p, 0x20, 0x7e);
 }
 
 size_t pr_first_unplain(const unsigned char* bytes, size_t n) {
     size_t i = 0;
     if (pr_ascii_plain)
-        while (i + PR_STRIDE <= n && pr_stride_printable(bytes + i))
-            i += PR_STRIDE;
+        while (i + BYTE_STRIDE <= n && pr_stride_printable(bytes + i))
+            i += BYTE_STRIDE;
     for (; i < n; i++)
         if (!pr_plain[bytes[i]]) return i;
     return n;
@@ -70,8 +59,8 @@ size_t pr_first_unplain(const unsigned char* bytes, size_t n) {
 size_t pr_plain_tail(const unsigned char* bytes, size_t n) {
     size_t i = n; // bytes[i, n) are plain
     if (pr_ascii_plain)
-        while (i >= PR_STRIDE && pr_stride_printable(bytes + i - PR_STRIDE))
-            i -= PR_STRIDE;
+        while (i >= BYTE_STRIDE && pr_stride_printable(bytes + i - BYTE_STRIDE))
+            i -= BYTE_STRIDE;
     while (i > 0 && pr_plain[bytes[i - 1]])
         i--;
     return n - i;

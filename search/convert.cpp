@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "settings/option_table.h"
+#include "text/byte_stride.h"
 #include "text/charset.h"
 #include "text/escape_chars.h"
 
@@ -183,26 +184,12 @@ size_t convert_find_special(const char* bytes, size_t length, int kind, int flag
     return static_cast<size_t>(first - begin);
 }
 
-// Sixteen bytes, compared all at once (the compilers' vector extension,
-// which becomes the machine's vector instructions).
-using ConvVec = unsigned char __attribute__((vector_size(16)));
-constexpr size_t CONV_STRIDE = 4 * sizeof(ConvVec);
-
 // The first byte at or after p that is a control byte or 0x80 and above:
-// the only ones that can be special. A stride at a time while there are
-// none.
+// the only ones that can be special.
 static const unsigned char* convert_first_unusual(const unsigned char* p,
                                                   const unsigned char* end) {
-    while (static_cast<size_t>(end - p) >= CONV_STRIDE) {
-        ConvVec v[4];
-        std::memcpy(v, p, sizeof v);
-        auto unusual = ((v[0] - 0x20) > 0x5f) | ((v[1] - 0x20) > 0x5f) | ((v[2] - 0x20) > 0x5f) |
-                       ((v[3] - 0x20) > 0x5f);
-        uint64_t halves[2];
-        std::memcpy(halves, &unusual, sizeof halves);
-        if ((halves[0] | halves[1]) != 0) break;
-        p += CONV_STRIDE;
-    }
+    while (static_cast<size_t>(end - p) >= BYTE_STRIDE && byte_stride_within(p, 0x20, 0x7f))
+        p += BYTE_STRIDE;
     while (p < end && *p >= 0x20 && *p < 0x80)
         p++;
     return p;

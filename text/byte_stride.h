@@ -1,0 +1,24 @@
+#pragma once
+// Long runs of bytes from one range of values (printable ASCII, say) are
+// passed a stride at a time: sixteen bytes compared at once with the
+// compilers' vector extension, which becomes the machine's vector
+// instructions.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+using ByteVec = unsigned char __attribute__((vector_size(16)));
+constexpr size_t BYTE_STRIDE = 4 * sizeof(ByteVec);
+
+// Whether the BYTE_STRIDE bytes at p all lie in [low, high].
+inline bool byte_stride_within(const unsigned char* p, unsigned char low, unsigned char high) {
+    ByteVec v[4];
+    std::memcpy(v, p, sizeof v);
+    unsigned char span = static_cast<unsigned char>(high - low);
+    auto out = ((v[0] - low) > span) | ((v[1] - low) > span) | ((v[2] - low) > span) |
+               ((v[3] - low) > span);
+    uint64_t halves[2];
+    std::memcpy(halves, &out, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
