@@ -3,6 +3,7 @@
 // error texts; percentages of a file length.
 #include "base/os_services.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -93,11 +94,15 @@ static bool os_read_stopped(int fd) {
     return (pending_events & stops) != 0;
 }
 
+// One transfer out of fd once it is readable (a read, a splice); the
+// bytes moved, 0 at the end, -1 with errno set.
+using OsTransfer = long (*)(int fd, void* context);
+
 // No object with a destructor may live in this frame: the interrupt
 // handler leaves it with siglongjmp. Only the wait for data may be left that
-// way: once read() has copied bytes, a jump would lose them, so the read
-// itself runs outside the window (after poll it does not block).
-long read_with_interrupt(int fd, void* buffer, size_t length) {
+// way: once the transfer has moved bytes, a jump would lose them, so it runs
+// outside the window (after poll it does not block).
+static long os_transfer_with_interrupt(int fd, OsTransfer transfer, void* context) {
     for (;;) {
         if (sigsetjmp(read_jump_point, 1) != 0) {
             read_in_progress = 0;
@@ -117,7 +122,7 @@ long read_with_interrupt(int fd, void* buffer, size_t length) {
         int waited = wait ? os_wait_readable(fd) : 0;
         read_in_progress = 0;
         if (waited != 0) return -1;
-        long n = read(fd, buffer, length);
+        long n = transfer(fd, context);
         int saved_errno = errno;
         os_count_empty_read(fd, n);
         if (n >= 0) return n;
@@ -126,6 +131,37 @@ long read_with_interrupt(int fd, void* buffer, size_t length) {
             return -1;
         }
     }
+}
+
+long read_with_interrupt(int fd, void* buffer, size_t length) {
+    struct Room {
+        void* buffer;
+        size_t length;
+    } room{buffer, length};
+    return os_transfer_with_interrupt(
+        fd,
+        [](int from, void* context) -> long {
+            auto* r = static_cast<Room*>(context);
+            return read(from, r->buffer, r->length);
+        },
+        &room);
+}
+
+long splice_with_interrupt(int fd, int to_fd, int64_t to_offset, size_t length) {
+    struct Place {
+        int fd;
+        loff_t offset;
+        size_t length;
+    } place{to_fd, static_cast<loff_t>(to_offset), length};
+    // Not blocking on the pipe: poll said it holds bytes, and an empty one
+    // (another reader took them) sends the call back to the wait.
+    return os_transfer_with_interrupt(
+        fd,
+        [](int from, void* context) -> long {
+            auto* p = static_cast<Place*>(context);
+            return splice(from, nullptr, p->fd, &p->offset, p->length, SPLICE_F_NONBLOCK);
+        },
+        &place);
 }
 
 void read_break_off() {

@@ -3,6 +3,7 @@
 // break off, the clock, error texts and the two percentage computations.
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -20,6 +21,9 @@ void os_count_empty_reads_of(int fd);
 
 // Bytes read (0 at end of file), -1 on error, or READ_INTERRUPTED.
 long read_with_interrupt(int fd, void* buffer, size_t length);
+// The same for bytes of the pipe fd moved by the kernel straight into the
+// file to_fd at to_offset, never through jorp's memory.
+long splice_with_interrupt(int fd, int to_fd, int64_t to_offset, size_t length);
 
 // For signal handlers: leaves the wait of a read in progress at once; a
 // read that is about to wait does not begin it.

@@ -41,6 +41,8 @@ constexpr int IN_FOLLOW_WAIT_MS = 100;
 // a signal (nothing breaks the poll then) still ends it at once.
 constexpr int IN_FOLLOW_SLICE_MS = 10;
 constexpr size_t IN_COPY_SIZE = 128 * 1024;
+// The most one move of a pipe's bytes straight to its spill file takes.
+constexpr size_t IN_SPLICE_SIZE = 1024 * 1024;
 constexpr int IN_PIPE_SIZE = 1024 * 1024;
 constexpr FilePos IN_NO_LIMIT = INT64_MAX;
 constexpr long IN_READ_FAILED = -3;
@@ -99,6 +101,7 @@ static int max_blocks = -1;
 static int64_t in_spill_blocks = 0;
 static int log_finish_tried = 0;
 static long in_reads = 0;
+static FilePos in_spliced = 0;
 // Wiring, set once by start-up; in_init leaves it.
 static const char* in_help_text = "";
 static FilePos in_help_length = 0;
@@ -120,6 +123,7 @@ void in_init() {
     max_blocks = -1;
     log_finish_tried = 0;
     in_reads = 0;
+    in_spliced = 0;
     in_no_memory_reported = 0;
     in_steps = 0;
     in_no_wait = false;
@@ -139,6 +143,9 @@ long in_blocks_in_memory() {
 }
 long in_read_count() {
     return in_reads;
+}
+FilePos in_spliced_bytes() {
+    return in_spliced;
 }
 
 void in_set_spill_budget(int64_t bytes) {
@@ -643,10 +650,47 @@ static int in_read_span(InputState* s, FilePos target) {
     return in_spread(s, in_copy_buffer, n) != 0 ? 2 : 0;
 }
 
+// The block that bytes moved to the spill file will complete leaves
+// memory for the file first, so that the file holds the whole of it; it is
+// then the first block to be reused. 1 when the file did not take it.
+static int in_hand_over(InputState* s, int64_t block) {
+    InputBlock* b = in_find(s, block);
+    if (b == nullptr) return 0;
+    if (spill_put(&s->spill, block, b->data, b->filled) != 0) return 1;
+    in_unindex(s, b);
+    in_lru_unlink(b);
+    in_lru_insert_after(s->lru.lru_prev, b);
+    return 0;
+}
+
+// Read ahead far past the memory budget, a pipe's bytes would only pass
+// through memory on their way to the spill file: the kernel moves them
+// there at once, a copy instead of three. Only the bytes more than a
+// budget before target, and only once the budget is used up, so that a
+// small pipe never makes a file. Returns as in_read_span.
+static int in_splice_span(InputState* s, FilePos target) {
+    bool logging = log_fd >= 0 && !secure_mode;
+    if (ungot_byte != -1 || logging || !in_spills(s) || s->block_count < in_spill_blocks) return 1;
+    FilePos budget = in_spill_blocks * IN_BLOCK_SIZE;
+    FilePos want = static_cast<FilePos>(IN_SPLICE_SIZE);
+    if (target != IN_NO_LIMIT) want = std::min(want, target - budget - s->fd_pos);
+    if (want <= 0 || in_hand_over(s, s->fd_pos / IN_BLOCK_SIZE) != 0) return 1;
+    if (stdout_is_terminal) kbd_notice_hangup();
+    long n = spill_splice(&s->spill, s->fd, s->fd_pos, static_cast<size_t>(want));
+    if (n == READ_INTERRUPTED) return 2;
+    if (n < 0) return 1;
+    in_reads++;
+    if (n == 0) return 1;
+    s->fd_pos += n;
+    in_spliced += n;
+    return 0;
+}
+
 static int in_read_ahead(InputState* s, FilePos target) {
     while (s->fd_pos < target) {
         if (abort_pending()) return 2;
-        int span = in_read_span(s, target);
+        int span = in_splice_span(s, target);
+        if (span == 1) span = in_read_span(s, target);
         if (span == 2) return 2;
         if (span == 0) continue;
         FilePos before = s->fd_pos;

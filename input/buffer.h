@@ -105,5 +105,8 @@ long in_blocks_in_memory();
 // Reads of the inputs' descriptors into the cache since in_init: the
 // measure of how often the cache went to the input.
 long in_read_count();
+// Bytes of pipes moved straight to their spill files since in_init, never
+// copied through the cache.
+FilePos in_spliced_bytes();
 
 void in_init();

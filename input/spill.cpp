@@ -37,6 +37,8 @@ struct InSpill {
     std::vector<unsigned char> window;
     int64_t window_first = 0;
     int64_t last_read = INT64_MIN; // none yet
+    // Set when a splice failed: the bytes are read and put from then on.
+    bool no_splice = false;
 };
 
 static std::string spill_dir() {
@@ -125,6 +127,27 @@ int spill_put(InSpill** spill, int64_t block, const unsigned char* bytes, int co
         sp->held.resize(static_cast<size_t>(block) + 1, 0);
     sp->held[static_cast<size_t>(block)] = static_cast<uint16_t>(count);
     return 0;
+}
+
+long spill_splice(InSpill** spill, int fd, int64_t at, size_t count) {
+    if (*spill == nullptr) *spill = new InSpill;
+    InSpill* sp = *spill;
+    int64_t block = at / IN_BLOCK_SIZE;
+    if (sp->failed || sp->no_splice || spill_held(sp, block) != at % IN_BLOCK_SIZE) return -1;
+    if ((sp->fd < 0 && spill_make(sp) != 0) || spill_flush(sp) != 0) return -1;
+    if (sp->window_first + static_cast<int64_t>(sp->window.size() / IN_BLOCK_SIZE) > block)
+        sp->window.clear();
+    long n = splice_with_interrupt(fd, sp->fd, at, count);
+    if (n < 0 && n != READ_INTERRUPTED) sp->no_splice = true;
+    if (n <= 0) return n;
+    int64_t end = at + n;
+    int64_t last = (end - 1) / IN_BLOCK_SIZE;
+    if (static_cast<uint64_t>(last) >= sp->held.size())
+        sp->held.resize(static_cast<size_t>(last) + 1, 0);
+    for (int64_t b = block; b <= last; b++)
+        sp->held[static_cast<size_t>(b)] =
+            static_cast<uint16_t>(std::min<int64_t>(end - b * IN_BLOCK_SIZE, IN_BLOCK_SIZE));
+    return n;
 }
 
 int spill_held(const InSpill* spill, int64_t block) {

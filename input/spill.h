@@ -4,6 +4,7 @@
 // unlinked temporary file and come back from it on demand, so that the
 // whole input stays reachable while memory stays bounded.
 
+#include <cstddef>
 #include <cstdint>
 
 struct InSpill;
@@ -15,6 +16,14 @@ struct InSpill;
 // (later calls fail at once, silently). Blocks kept but not yet written
 // when a write fails stay reachable in memory.
 int spill_put(InSpill** spill, int64_t block, const unsigned char* bytes, int count);
+// Moves at most count bytes of the pipe fd, the input's bytes from position
+// at on, straight into the file, the kernel copying them without passing
+// them through jorp; the blocks they fill count as kept. Only where the
+// file already holds the bytes of at's block before it. The count moved, 0
+// at the pipe's end, READ_INTERRUPTED, or -1 when the file cannot take
+// them so (then and from then on the caller reads them instead, and a put
+// reports what is wrong with the file).
+long spill_splice(InSpill** spill, int fd, int64_t at, size_t count);
 // The count of bytes kept of block (0 when none).
 int spill_held(const InSpill* spill, int64_t block);
 // Reads the bytes kept of block into bytes: their count, 0 when none are

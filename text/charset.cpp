@@ -325,6 +325,9 @@ int cs_is_composing(long c) {
 }
 
 int cs_is_unprintable(long c) {
+    // Printable ASCII, most of what a screen shows, lies in no range: no
+    // search through the table for it.
+    if (c >= 0x20 && c < 0x7f) return 0;
     return c < 0 || cs_in_ranges(c, UNPRINTABLE_RANGES, UNPRINTABLE_RANGE_COUNT);
 }
 

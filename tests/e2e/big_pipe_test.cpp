@@ -3,7 +3,6 @@
 // search back to the first line all come back, from the unlinked file in
 // TMPDIR; memory stays bounded; nothing is left in TMPDIR after q or
 // SIGTERM.
-#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 
 #include "support/pty_screen.h"
 #include "support/run_jorp.h"
+#include "support/spill_files.h"
 
 namespace {
 
@@ -26,34 +26,6 @@ std::string line(int n) {
     char text[32];
     snprintf(text, sizeof text, "line %09d", n);
     return text;
-}
-
-// Names in dir, "." and ".." aside.
-int entries(const std::string& dir) {
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return -1;
-    int n = 0;
-    while (dirent* e = readdir(d))
-        n += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
-    closedir(d);
-    return n;
-}
-
-// Descriptors of pid open on a file of dir that has no name any more.
-int unlinked_files_open(pid_t pid, const std::string& dir) {
-    std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
-    int found = 0;
-    DIR* d = opendir(fds.c_str());
-    if (d == nullptr) return -1;
-    while (dirent* e = readdir(d)) {
-        char target[4096];
-        ssize_t n = readlink((fds + e->d_name).c_str(), target, sizeof target - 1);
-        if (n <= 0) continue;
-        std::string name(target, static_cast<size_t>(n));
-        found += name.rfind(dir + "/jorp-", 0) == 0 && name.find("(deleted)") != std::string::npos;
-    }
-    closedir(d);
-    return found;
 }
 
 class BigPipeTest : public testing::Test {
@@ -72,8 +44,8 @@ class BigPipeTest : public testing::Test {
         jorp.send("G");
         ASSERT_TRUE(jorp.wait_for_text(line(LINES), LONG_MS)) << jorp.dump();
         ASSERT_TRUE(jorp.wait_idle(LONG_MS)) << jorp.dump();
-        EXPECT_EQ(unlinked_files_open(jorp.pid(), tmp.path()), 1);
-        EXPECT_EQ(entries(tmp.path()), 0);
+        EXPECT_EQ(unlinked_files_open(jorp.pid(), tmp.path()).size(), 1u);
+        EXPECT_EQ(dir_entries(tmp.path()), 0);
         EXPECT_LT(process_resident_kib(jorp.pid()), RSS_LIMIT_KIB);
     }
 
@@ -98,7 +70,7 @@ TEST_F(BigPipeTest, EveryLineStaysReachableAndNothingIsLeftAfterQ) {
     EXPECT_LT(process_resident_kib(jorp.pid()), RSS_LIMIT_KIB);
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);
-    EXPECT_EQ(entries(tmp.path()), 0);
+    EXPECT_EQ(dir_entries(tmp.path()), 0);
 }
 
 TEST_F(BigPipeTest, NothingIsLeftAfterSigterm) {
@@ -106,5 +78,5 @@ TEST_F(BigPipeTest, NothingIsLeftAfterSigterm) {
     read_to_the_end(jorp);
     jorp.signal(SIGTERM);
     EXPECT_GE(jorp.wait_exit(), 0);
-    EXPECT_EQ(entries(tmp.path()), 0);
+    EXPECT_EQ(dir_entries(tmp.path()), 0);
 }

@@ -13,6 +13,7 @@
 
 #include "support/pty_screen.h"
 #include "support/run_jorp.h"
+#include "support/spill_files.h"
 
 namespace {
 
@@ -123,15 +124,19 @@ TEST(EndlessInputTest, CtrlCOnAPausedPipeLeavesOnePrompt) {
 // Ctrl-C during G on an endless pipe: the last lines read are shown at once
 // and the keyboard is back, with nothing more read or counted unasked.
 TEST(EndlessInputTest, CtrlCDuringTheReadToTheEndGivesTheKeyboardBack) {
-    PtyScreen jorp(piped("exec yes"));
+    // Far into the pipe its bytes go to the spill file without a read.
+    TempDir tmp;
+    PtyRun run = piped("exec yes");
+    run.env = {"TMPDIR=" + tmp.path()};
+    PtyScreen jorp(run);
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
-    long long before = process_read_bytes(jorp.pid());
+    auto taken = [&] { return process_input_bytes(jorp.pid(), tmp.path()); };
+    long long before = taken();
     jorp.send("G");
-    ASSERT_TRUE(
-        jorp.wait_for([&] { return process_read_bytes(jorp.pid()) > before + (64 << 20); }));
+    ASSERT_TRUE(jorp.wait_for([&] { return taken() > before + (64 << 20); }));
     jorp.send("\003");
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
-    long long read = process_read_bytes(jorp.pid());
+    long long read = taken();
     ScreenGrid shown;
     shown.rows.assign(23, "y");
     shown.rows.push_back(":");
@@ -144,7 +149,7 @@ TEST(EndlessInputTest, CtrlCDuringTheReadToTheEndGivesTheKeyboardBack) {
     // The three keys, at most, are all that was read meanwhile, and the
     // first block, which g brings back from the file where the start of so
     // big a pipe went.
-    EXPECT_LE(process_read_bytes(jorp.pid()), read + 3 + 8192) << "read on without a command";
+    EXPECT_LE(taken(), read + 3 + 8192) << "read on without a command";
     EXPECT_TRUE(screen_is(jorp, shown));
     jorp.send("q");
     EXPECT_EQ(jorp.wait_exit(), 0);

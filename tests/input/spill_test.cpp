@@ -5,7 +5,6 @@
 // the user told once.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -21,6 +20,7 @@
 #include "settings/option_table.h"
 #include "support/modules.h"
 #include "support/run_jorp.h"
+#include "support/spill_files.h"
 #include "terminal/output.h"
 
 namespace {
@@ -45,30 +45,6 @@ void write_all(int fd, const std::string& bytes) {
         if (n <= 0) return;
         done += static_cast<size_t>(n);
     }
-}
-
-// The spill files jorp holds open: links of /proc/self/fd into dir.
-int spill_files_open(const std::string& dir) {
-    int found = 0;
-    for (int fd = 0; fd < 1024; fd++) {
-        char target[4096];
-        std::string link = "/proc/self/fd/" + std::to_string(fd);
-        ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-        if (n <= 0) continue;
-        std::string name(target, static_cast<size_t>(n));
-        found += name.rfind(dir + "/jorp-", 0) == 0 && name.find("(deleted)") != std::string::npos;
-    }
-    return found;
-}
-
-bool dir_is_empty(const std::string& dir) {
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return false;
-    int entries = 0;
-    while (dirent* e = readdir(d))
-        entries += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
-    closedir(d);
-    return entries == 0;
 }
 
 class SpillTest : public ::testing::Test {
@@ -143,14 +119,41 @@ TEST_F(SpillTest, APipeFarPastTheBudgetKeepsEveryByteInBoundedMemory) {
     end_of_pipe();
     ASSERT_EQ(in_seek_end(), 0);
     EXPECT_EQ(in_length(), size);
-    EXPECT_EQ(spill_files_open(tmp.path()), 1);
-    EXPECT_TRUE(dir_is_empty(tmp.path())) << "the file has no name";
+    EXPECT_EQ(unlinked_files_open(getpid(), tmp.path()).size(), 1u);
+    EXPECT_EQ(dir_entries(tmp.path()), 0) << "the file has no name";
     expect_every_byte(size);
     // Jumps back and forth, each a block that went to the file.
     for (FilePos pos : {FilePos{7}, 30 * BS + 5, 2 * BS - 1, size - 1, 17 * BS}) {
         ASSERT_EQ(in_seek(pos), 0);
         EXPECT_EQ(in_get(), byte_at(pos)) << pos;
     }
+    EXPECT_LE(in_blocks_in_memory(), BUDGET_BLOCKS);
+    // Past the budget the bytes went to the file without passing through
+    // the cache, all but the last budget's worth before the target.
+    EXPECT_GT(in_spliced_bytes(), 0);
+    EXPECT_LE(in_spliced_bytes(), size - BUDGET_BLOCKS * BS);
+}
+
+// Bytes moved straight to the file stop where the target asks, inside a
+// block: that block is completed by reading, in memory or after coming back
+// from the file, and the pipe's last bytes end in the file mid-block.
+TEST_F(SpillTest, BytesMovedToTheFileEndAndResumeInsideABlock) {
+    const FilePos first = 30 * BS + 100, second = 61 * BS + 333, size = 90 * BS + 4321;
+    feed_and_read(0, first);
+    FilePos moved = in_spliced_bytes();
+    EXPECT_GT(moved, 0);
+    feed_and_read(first, second);
+    EXPECT_GT(in_spliced_bytes(), moved);
+    moved = in_spliced_bytes();
+    std::thread writer([this, second, size] {
+        write_all(fds[1], pattern(second, size));
+        end_of_pipe();
+    });
+    ASSERT_EQ(in_seek_end(), 0);
+    writer.join();
+    EXPECT_EQ(in_length(), size);
+    EXPECT_GT(in_spliced_bytes(), moved);
+    expect_every_byte(size);
     EXPECT_LE(in_blocks_in_memory(), BUDGET_BLOCKS);
 }
 

@@ -376,6 +376,11 @@ TEST(Charset, CodePointClasses) {
         EXPECT_EQ(cs_is_composing(c.c), c.composing);
         EXPECT_EQ(cs_is_unprintable(c.c), c.unprintable);
     }
+    // The shortcut for ASCII gives what the table gives.
+    for (long c = 0; c < 0x80; c++)
+        EXPECT_EQ(cs_is_unprintable(c),
+                  cs_in_ranges(c, UNPRINTABLE_RANGES, UNPRINTABLE_RANGE_COUNT))
+            << c;
     EXPECT_TRUE(cs_is_lam_alef(0x0644, 0x0627));
     EXPECT_TRUE(cs_is_lam_alef(0x0644, 0x0622));
     EXPECT_FALSE(cs_is_lam_alef(0x0644, 0x0628));
