@@ -23,6 +23,10 @@ static bool pr_ascii_plain = false;
 static FilePos pr_from = 0;
 static FilePos pr_to = 0;
 static uint64_t pr_scanned = 0;
+// A line noted by pr_note_printable_line: [pr_line_from, pr_line_to) are
+// plain, and a line starts at pr_line_from. NO_POS when none is.
+static FilePos pr_line_from = NO_POS;
+static FilePos pr_line_to = NO_POS;
 
 static bool pr_byte_is_plain(int b) {
     if (b == '\b' || b == '\t' || b == '\r' || b == '\n' || b == 27) return false;
@@ -39,6 +43,7 @@ void pr_classify() {
     for (int b = ' '; b <= '~'; b++)
         pr_ascii_plain = pr_ascii_plain && pr_plain[static_cast<size_t>(b)];
     pr_from = pr_to = 0;
+    pr_line_from = pr_line_to = NO_POS;
 }
 
 // Whether the BYTE_STRIDE bytes at p are all printable ASCII.
@@ -109,11 +114,24 @@ static void pr_back_seen(const unsigned char* bytes, size_t n, FilePos base) {
 }
 
 FilePos pr_line_start(FilePos pos) {
+    // A plain run holds no newline.
+    if (pr_line_from != NO_POS && pr_line_from < pos && pos <= pr_line_to &&
+        in_seek(pr_line_from) == 0) {
+        pr_keep(pr_line_from, pos);
+        return pr_line_from;
+    }
     pr_low = pos;
     pr_low_final = false;
     FilePos start = in_line_start(pos, pr_back_seen);
     if (start != NO_POS) pr_keep(pr_low, pos);
     return start;
+}
+
+void pr_note_printable_line(FilePos line_start, FilePos to) {
+    if (!pr_ascii_plain || to <= line_start) return;
+    pr_line_from = line_start;
+    pr_line_to = to;
+    pr_keep(line_start, to);
 }
 
 FilePos pr_plain_until(FilePos from, FilePos to) {

@@ -20,6 +20,11 @@ size_t pr_plain_tail(const unsigned char* bytes, size_t n);
 // The start of the line that holds the byte before pos, as in_line_start
 // finds it; the plain run that ends at pos is kept on the way.
 FilePos pr_line_start(FilePos pos);
+// What another reader (a search's scan) found: the line that starts at
+// line_start holds only printable ASCII (space to tilde) up to to. When
+// those bytes are plain, pr_line_start finds that line's start without
+// reading back, until the bytes are sorted again.
+void pr_note_printable_line(FilePos line_start, FilePos to);
 // The first position in [from, to) whose byte is not plain or lies past
 // the end of the input; to when there is none. NO_POS when interrupted.
 // The run found is kept, so that asking again about it reads nothing.

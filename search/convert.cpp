@@ -184,13 +184,13 @@ size_t convert_find_special(const char* bytes, size_t length, int kind, int flag
     return static_cast<size_t>(first - begin);
 }
 
-// The first byte at or after p that is a control byte or 0x80 and above:
-// the only ones that can be special.
+// The first byte at or after p that is not printable ASCII (space to
+// tilde): all that can be special lie outside.
 static const unsigned char* convert_first_unusual(const unsigned char* p,
                                                   const unsigned char* end) {
-    while (static_cast<size_t>(end - p) >= BYTE_STRIDE && byte_stride_within(p, 0x20, 0x7f))
+    while (static_cast<size_t>(end - p) >= BYTE_STRIDE && byte_stride_within(p, 0x20, 0x7e))
         p += BYTE_STRIDE;
-    while (p < end && *p >= 0x20 && *p < 0x80)
+    while (p < end && *p >= 0x20 && *p < 0x7f)
         p++;
     return p;
 }
@@ -218,7 +218,7 @@ int convert_is_copy(const char* bytes, size_t length, int flags) {
     return 1;
 }
 
-int convert_all_printable(const char* bytes, size_t length) {
+size_t convert_printable_prefix(const char* bytes, size_t length) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
-    return convert_first_unusual(p, p + length) == p + length;
+    return static_cast<size_t>(convert_first_unusual(p, p + length) - p);
 }

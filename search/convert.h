@@ -41,6 +41,7 @@ size_t convert_find_special(const char* bytes, size_t length, int kind, int flag
 // special byte of any kind): they can be matched where they are, and
 // their map is the null one. One pass over the bytes.
 int convert_is_copy(const char* bytes, size_t length, int flags);
-// Whether every byte is printable ASCII (space to DEL): bytes that no
-// conversion touches, and no newline among them. A stride at a time.
-int convert_all_printable(const char* bytes, size_t length);
+// How many bytes at the start are printable ASCII (space to tilde): bytes
+// that no conversion touches, and no newline among them. A stride at a
+// time.
+size_t convert_printable_prefix(const char* bytes, size_t length);

@@ -13,6 +13,7 @@
 #include "base/events.h"
 #include "display/line_numbers.h"
 #include "display/line_reader.h"
+#include "display/plain_run.h"
 #include "input/buffer.h"
 #include "search/block_scan.h"
 #include "search/convert.h"
@@ -219,16 +220,20 @@ static FilePos scan_next_window(const ScanPiece& last, FilePos from, ScanPiece* 
     char* bytes = scan_window_bytes.data();
     size_t kept = static_cast<size_t>(last.base + static_cast<FilePos>(last.length) - from);
     std::memmove(bytes, last.raw + (from - last.base), kept);
-    bool printable = convert_all_printable(bytes, kept);
+    bool printable = convert_printable_prefix(bytes, kept) == kept;
     size_t got = kept;
     const void* nl = nullptr;
     while (got <= scan_window && nl == nullptr) {
         size_t want = std::min(SCAN_READ_CHUNK, scan_window + 1 - got);
-        size_t n = scan_read_at(from + static_cast<FilePos>(got), bytes + got, want);
-        // Each chunk is looked at while it is in the cache; printable
-        // bytes hold no newline.
-        printable = printable && convert_all_printable(bytes + got, n);
-        if (!printable) nl = std::memchr(bytes + got, '\n', n);
+        char* chunk = bytes + got;
+        size_t n = scan_read_at(from + static_cast<FilePos>(got), chunk, want);
+        // Each chunk is looked at while it is in the cache: the newline
+        // can only come where the printable bytes stop.
+        size_t plain = printable ? convert_printable_prefix(chunk, n) : 0;
+        if (plain < n) {
+            nl = std::memchr(chunk + plain, '\n', n - plain);
+            printable = printable && nl == chunk + plain;
+        }
         got += n;
         if (n < want) break;
     }
@@ -247,10 +252,16 @@ static ScanResult scan_line(ScanState* st, FilePos line_start, const char* raw, 
                             FilePos after, FilePos* next) {
     ScanSeen seen;
     ScanPiece piece{line_start, raw, length, 0, false};
+    // [line_start, printable_to): known to be printable ASCII.
+    FilePos printable_to = line_start;
     for (;;) {
         bool more =
             piece.length == scan_window && after == piece.base + static_cast<FilePos>(piece.length);
         if (more) piece.edges |= PATTERN_NOT_AT_LINE_END;
+        if (more && piece.base == line_start)
+            piece.printable = convert_printable_prefix(raw, length) == length;
+        if (piece.printable && piece.base <= printable_to)
+            printable_to = piece.base + static_cast<FilePos>(piece.length);
         scan_test_piece(st, piece, &seen);
         if (!more || scan_decided(st, seen) || abort_pending()) break;
         after = scan_next_window(piece, after - static_cast<FilePos>(scan_overlap), &piece);
@@ -263,7 +274,11 @@ static ScanResult scan_line(ScanState* st, FilePos line_start, const char* raw, 
         after = end;
     }
     *next = after;
-    return scan_verdict(st, line_start, after, seen, piece);
+    ScanResult r = scan_verdict(st, line_start, after, seen, piece);
+    // The screen shows the found line from the row of its match: what the
+    // windows showed spares reading the line back from there to its start.
+    if (r == SCAN_FOUND) pr_note_printable_line(line_start, printable_to);
+    return r;
 }
 // No line came: the end of the input, or a read broken off by Ctrl-C,
 // which must not read as the end where the pattern was not found.

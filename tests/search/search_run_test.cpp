@@ -7,11 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/events.h"
 #include "base/os_services.h"
 #include "commands/multi_file_search.h"
+#include "display/line_reader.h"
+#include "display/plain_run.h"
 #include "search/scan.h"
 #include "search/search.h"
 #include "search_screen.h"
@@ -244,6 +249,46 @@ TEST_F(SearchRun, InterruptDuringAReadStopsTheScan) {
     close(writer);
     EXPECT_EQ(result, -1);
     EXPECT_EQ(top(), "line 0000000001");
+}
+
+// A search into a long line of printable ASCII leaves the screen on the
+// row of the match without reading the line back from there to its start:
+// the scan saw those bytes. The rows are those that reading back gives,
+// and so they are where a tab early in the line makes the scan's word
+// of no use.
+TEST_F(SearchRun, IntoALongPrintableLineWithoutReadingItBack) {
+    search_scan_set_window(size_t{64} << 10, size_t{8} << 10);
+    for (const char* early : {"", "\t"}) {
+        SCOPED_TRACE(*early ? "a tab early" : "printable");
+        close_current();
+        pt_clear();
+        std::string line;
+        while (line.size() < (size_t{1} << 20))
+            line += "abcdefghijklmnopqrstuvwxyz";
+        line.replace(100, std::strlen(early), early);
+        line.replace(line.size() - 1000, 6, "NEEDLE");
+        add_file("first\n" + line + "\nlast\n");
+        first_screen();
+        uint64_t before = pr_bytes_scanned();
+        ASSERT_EQ(search_run(SEARCH_FORWARD, "NEEDLE", 1), 0);
+        prepare_display();
+        std::vector<std::string> found = rows();
+        if (*early == 0) {
+            EXPECT_LT(pr_bytes_scanned() - before, line.size() / 2);
+        }
+        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const std::string& row) {
+            return row.find("NEEDLE") != std::string::npos;
+        }));
+
+        FilePos at = pt_get(jump_target_line);
+        lr_forget();
+        pt_clear();
+        before = pr_bytes_scanned();
+        jp_jump_to(at, jump_target_line);
+        prepare_display();
+        EXPECT_GT(pr_bytes_scanned() - before, line.size() / 2) << "read back this time";
+        EXPECT_EQ(rows(), found);
+    }
 }
 
 TEST_F(SearchRun, AcrossFiles) {
