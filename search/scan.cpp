@@ -276,8 +276,12 @@ static ScanResult scan_line(ScanState* st, FilePos line_start, const char* raw, 
     *next = after;
     ScanResult r = scan_verdict(st, line_start, after, seen, piece);
     // The screen shows the found line from the row of its match: what the
-    // windows showed spares reading the line back from there to its start.
-    if (r == SCAN_FOUND) pr_note_printable_line(line_start, printable_to);
+    // scan saw spares reading the line back from there to its start, for
+    // its rows and for its line number.
+    if (r == SCAN_FOUND) {
+        pr_note_printable_line(line_start, printable_to);
+        ln_note_line(line_start, after - 1);
+    }
     return r;
 }
 // No line came: the end of the input, or a read broken off by Ctrl-C,

@@ -15,8 +15,10 @@
 #include "base/events.h"
 #include "base/os_services.h"
 #include "commands/multi_file_search.h"
+#include "display/line_numbers.h"
 #include "display/line_reader.h"
 #include "display/plain_run.h"
+#include "input/buffer.h"
 #include "search/scan.h"
 #include "search/search.h"
 #include "search_screen.h"
@@ -270,12 +272,17 @@ TEST_F(SearchRun, IntoALongPrintableLineWithoutReadingItBack) {
         add_file("first\n" + line + "\nlast\n");
         first_screen();
         uint64_t before = pr_bytes_scanned();
-        ASSERT_EQ(search_run(SEARCH_FORWARD, "NEEDLE", 1), 0);
+        long reads = in_read_count();
+        // Line by line (a lookbehind): no block of lines is gathered.
+        ASSERT_EQ(search_run(SEARCH_FORWARD, "(?<!#)NEEDLE", 1), 0);
         prepare_display();
         std::vector<std::string> found = rows();
         if (*early == 0) {
             EXPECT_LT(pr_bytes_scanned() - before, line.size() / 2);
+            EXPECT_LT(in_read_count() - reads, static_cast<long>(line.size() / IN_BLOCK_SIZE / 2))
+                << "neither the rows nor the line number read the line";
         }
+        EXPECT_EQ(ln_of_row(ROW_BOTTOM), 2);
         EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const std::string& row) {
             return row.find("NEEDLE") != std::string::npos;
         }));
