@@ -60,6 +60,7 @@ static int block_gather(FilePos pos, int conv) {
     block_at = NO_POS;
     block_buffer.clear();
     if (in_seek(pos) != 0) return 1;
+    size_t looked = 0; // the bytes before hold no newline
     for (;;) {
         if (abort_pending()) return 1;
         const unsigned char* bytes;
@@ -67,7 +68,8 @@ static int block_gather(FilePos pos, int conv) {
         if (count == END_OF_INPUT) break;
         block_buffer.insert(block_buffer.end(), bytes, bytes + count);
         if (block_buffer.size() < BLOCK_SCAN_CHUNK) continue;
-        const void* nl = memrchr(block_buffer.data(), '\n', block_buffer.size());
+        const void* nl = memrchr(block_buffer.data() + looked, '\n', block_buffer.size() - looked);
+        looked = block_buffer.size();
         if (nl != nullptr) {
             block_length =
                 static_cast<size_t>(static_cast<const char*>(nl) - block_buffer.data()) + 1;
