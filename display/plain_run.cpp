@@ -52,10 +52,7 @@ static bool pr_stride_printable(const unsigned char* p) {
 }
 
 size_t pr_first_unplain(const unsigned char* bytes, size_t n) {
-    size_t i = 0;
-    if (pr_ascii_plain)
-        while (i + BYTE_STRIDE <= n && pr_stride_printable(bytes + i))
-            i += BYTE_STRIDE;
+    size_t i = pr_ascii_plain ? printable_ascii_prefix(bytes, n) : 0;
     for (; i < n; i++)
         if (!pr_plain[bytes[i]]) return i;
     return n;

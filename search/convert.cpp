@@ -188,11 +188,7 @@ size_t convert_find_special(const char* bytes, size_t length, int kind, int flag
 // tilde): all that can be special lie outside.
 static const unsigned char* convert_first_unusual(const unsigned char* p,
                                                   const unsigned char* end) {
-    while (static_cast<size_t>(end - p) >= BYTE_STRIDE && byte_stride_within(p, 0x20, 0x7e))
-        p += BYTE_STRIDE;
-    while (p < end && *p >= 0x20 && *p < 0x7f)
-        p++;
-    return p;
+    return p + printable_ascii_prefix(p, static_cast<size_t>(end - p));
 }
 
 // The bytes the character at p takes when the conversion would copy it;
@@ -219,6 +215,5 @@ int convert_is_copy(const char* bytes, size_t length, int flags) {
 }
 
 size_t convert_printable_prefix(const char* bytes, size_t length) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
-    return static_cast<size_t>(convert_first_unusual(p, p + length) - p);
+    return printable_ascii_prefix(reinterpret_cast<const unsigned char*>(bytes), length);
 }

@@ -345,6 +345,13 @@ FilePos search_found_match() {
     return scan_found_match;
 }
 
+void search_scan_init() {
+    scan_window = SCAN_WINDOW;
+    scan_overlap = SCAN_OVERLAP;
+    scan_in_place = 1;
+    scan_found_match = NO_POS;
+}
+
 void search_scan_set_window(size_t window, size_t overlap) {
     scan_window = window;
     scan_overlap = overlap;

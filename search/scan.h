@@ -26,3 +26,6 @@ void search_scan_set_window(size_t window, size_t overlap);
 // one that the conversion would only copy: the path that matching bytes
 // in place must agree with.
 void search_scan_set_in_place(int allowed);
+// Back to the window, overlap and matching in place of a fresh start, with
+// no line found.
+void search_scan_init();

@@ -6,6 +6,7 @@
 
 #include "search/hilite.h"
 #include "search/ranges.h"
+#include "search/scan.h"
 #include "settings/option_table.h"
 
 SearchPattern search_pattern;
@@ -23,6 +24,7 @@ void search_state_reset() {
     search_pattern.flags = filter_pattern.flags = 0;
     ranges_init();
     hilite_init();
+    search_scan_init();
 }
 
 // Whether text is matched ignoring case under the current -i.

@@ -22,3 +22,14 @@ inline bool byte_stride_within(const unsigned char* p, unsigned char low, unsign
     std::memcpy(halves, &out, sizeof halves);
     return (halves[0] | halves[1]) == 0;
 }
+
+// How many bytes at the start of p[0, n) are printable ASCII (space to
+// tilde): a stride at a time, then byte by byte.
+inline size_t printable_ascii_prefix(const unsigned char* p, size_t n) {
+    size_t i = 0;
+    while (i + BYTE_STRIDE <= n && byte_stride_within(p + i, 0x20, 0x7e))
+        i += BYTE_STRIDE;
+    while (i < n && p[i] >= 0x20 && p[i] < 0x7f)
+        i++;
+    return i;
+}
