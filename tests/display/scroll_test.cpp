@@ -442,12 +442,13 @@ TEST_F(ScrollPipeTest, StartGoneShowsTheFirstDataStillHeld) {
 
 TEST(ScrollEndQuit, ForwardAtTheEndQuitsWithQuitAtEof) {
     // -e: a forward command with the end on the screen opens the next file,
-    // and with none the program ends with status 0.
+    // and with none the program ends with status 0. The file is made here:
+    // the child ends without running destructors, which would leave it.
+    TempDir dir;
+    std::string path = dir.write("f", "one\ntwo\n");
     EXPECT_EXIT(
         {
             CapturedFd screen(1);
-            TempDir dir;
-            std::string path = dir.write("f", "one\ntwo\n");
             reset_modules();
             screen_width = COLS;
             screen_height = ROWS;
