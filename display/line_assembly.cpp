@@ -435,6 +435,17 @@ int la_append_byte(int b, CharAttr mark) {
     return n;
 }
 
+long la_plain_room() {
+    if (la_raw() || la.ov_state != 0 || la.seq_need != 0 || la.seq_have != 0 || la.cr_pending ||
+        la_esc_start != LA_NONE || la.shifted < horiz_shift)
+        return 0;
+    return std::max(0L, la_room());
+}
+
+size_t la_put_plain(const unsigned char* bytes, size_t count) {
+    return la_put_cells(bytes, count, 0, static_cast<long>(count)) == 0 ? count : 0;
+}
+
 // ---------------------------------------------------------------------------
 // Horizontal shift
 

@@ -77,6 +77,14 @@ void la_put_margin(LineNo number, int marked);
 // (possibly held back); n > 0 when the row is full and the last n bytes fed
 // (this one included) must be fed again for the next row.
 int la_append_byte(int b, CharAttr mark);
+// How many plain bytes (display/plain_run.h) the row takes now at one
+// column each with nothing else to do: the room left when nothing is held
+// back, open or still to be shifted away; 0 otherwise, and under -r.
+long la_plain_room();
+// Puts count plain bytes, at most la_plain_room(), into the row, as feeding
+// them one by one outside any match would: a stretch at a time. The number
+// put: count, or 0 when the arrays cannot grow.
+size_t la_put_plain(const unsigned char* bytes, size_t count);
 // Shows a pending UTF-8 sequence now; the number of its bytes that did not
 // fit.
 int la_flush_pending();

@@ -339,6 +339,28 @@ static LrEvent lr_step(LrWalk* w) {
     return LR_FULL;
 }
 
+// Plain bytes go into the row a stretch at a time, up to limit at most: the
+// row and the input as the walk byte by byte would leave them, for far less
+// work per byte. The byte that finds the row full is left to lr_step, which
+// ends the row.
+static void lr_take_plain(LrWalk* w, FilePos limit) {
+    long room = lr_arithmetic ? la_plain_room() : 0;
+    if (room <= 0 || w->cur >= limit) return;
+    const unsigned char* bytes;
+    long n = in_forw_span(&bytes);
+    if (n == END_OF_INPUT) return;
+    size_t k = pr_first_unplain(bytes, static_cast<size_t>(std::min({n, room, limit - w->cur})));
+    int found = 0;
+    if (k > 0 && dh_range_is_highlighted(w->cur, w->cur + static_cast<FilePos>(k), 0, &found))
+        k = 0;
+    k = la_put_plain(bytes, k);
+    lr_examined += k;
+    lr_assembled += k;
+    w->cur += static_cast<FilePos>(k);
+    if (k > 0) w->text = 1;
+    in_seek(w->cur);
+}
+
 // Goes on with the line on a new row at w->next. A row that filled is kept
 // (when keep is 1); one that the end of the input spilled over is not, as
 // more input may still come to finish the sequence it held.
@@ -404,8 +426,9 @@ static int lr_drop_rest_of_line() {
 static int lr_read_row(FilePos line_start, FilePos pos, LrRow* row) {
     LrWalk w{line_start, pos, pos};
     LrEvent e;
-    while ((e = lr_step(&w)) == LR_FED) {
-    }
+    do {
+        lr_take_plain(&w, INT64_MAX);
+    } while ((e = lr_step(&w)) == LR_FED);
     if (e == LR_NO_INPUT) return 1;
     row->blank = !w.text;
     row->next = w.next;
@@ -504,6 +527,7 @@ static LrFound lr_walk_to(FilePos line_start, FilePos pos, int at_pos, LrRow* ro
     for (;;) {
         *start = w.row_start;
         row->ends_line = 0;
+        if (w.cur < pos) lr_take_plain(&w, pos);
         if (at_pos && w.cur == pos) return LR_FOUND;
         if (w.cur > pos + LR_LOOKAHEAD) return LR_INSIDE;
         LrEvent e = lr_step(&w);

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -22,6 +23,7 @@
 #include "settings/option_table.h"
 #include "terminal/output.h"
 #include "terminal/repaint.h"
+#include "text/byte_stride.h"
 #include "text/charset.h"
 
 constexpr int CON_MIN_ROWS = 2;
@@ -472,11 +474,30 @@ static void con_track(unsigned char c, std::string* out) {
     con_put_char(&c, 1, 1, out);
 }
 
+// How many bytes at p (of n) are printable ASCII that con_track would put
+// in one column each without reaching the row's last column: they go out
+// as they are, a run at a time.
+static size_t con_plain_run(const char* p, size_t n) {
+    if (con_escape != CON_TEXT || con_u8_have != 0 || con_wrap_owed) return 0;
+    long room = screen_width - 1 - con_col;
+    if (room <= 0) return 0;
+    return printable_ascii_prefix(reinterpret_cast<const unsigned char*>(p),
+                                  std::min(n, static_cast<size_t>(room)));
+}
+
 void con_write(const char* bytes, size_t count) {
     std::string out;
     out.reserve(count + 16);
-    for (size_t i = 0; i < count; i++)
-        con_track(static_cast<unsigned char>(bytes[i]), &out);
+    for (size_t i = 0; i < count;) {
+        size_t run = con_plain_run(bytes + i, count - i);
+        if (run > 0) {
+            out.append(bytes + i, run);
+            con_col += static_cast<int>(run);
+            i += run;
+            continue;
+        }
+        con_track(static_cast<unsigned char>(bytes[i++]), &out);
+    }
     con_raw_write(out.data(), out.size());
 }
 

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/process.h"
@@ -233,18 +234,44 @@ int out_printf(const char* format, MsgArgs args) {
     return written;
 }
 
+// The bytes [0, n) as out_putc would take them one by one: a stretch
+// between newlines at a time.
+static void out_put_bytes(const unsigned char* bytes, size_t n) {
+    while (n > 0) {
+        size_t room = static_cast<size_t>(OUT_BUFFER_SIZE - 1 - out_fill);
+        if (notice_pending || *bytes == '\n' || out_fill > OUT_BUFFER_SIZE - 2) {
+            out_putc(*bytes++);
+            n--;
+            continue;
+        }
+        size_t k = std::min(n, room);
+        if (const void* nl = std::memchr(bytes, '\n', k))
+            k = static_cast<size_t>(static_cast<const unsigned char*>(nl) - bytes);
+        std::memcpy(out_buffer + out_fill, bytes, k);
+        out_fill += static_cast<int>(k);
+        bytes += k;
+        n -= k;
+    }
+}
+
+// A row goes out a run of cells of one attribute at a time.
 void out_line(const unsigned char* bytes, const CharAttr* attrs) {
     if (pending_events & PENDING_INTERRUPT) {
         repaint_request(1);
         return;
     }
-    for (size_t i = 0; bytes[i] != 0; i++) {
+    for (size_t i = 0; bytes[i] != 0;) {
         con_attr_switch(attrs[i]);
         if (bytes[i] == '\b') {
             con_backspace();
-        } else {
-            out_putc(bytes[i]);
+            i++;
+            continue;
         }
+        size_t end = i + 1;
+        while (bytes[end] != 0 && bytes[end] != '\b' && attrs[end] == attrs[i])
+            end++;
+        out_put_bytes(bytes + i, end - i);
+        i = end;
     }
     con_attr_off();
 }

@@ -755,10 +755,15 @@ struct PlainSetting {
 };
 
 const PlainSetting PLAIN_SETTINGS[] = {
-    {"ascii", {"fold", 80, 0, 0, 0, 0}},      {"utf-8", {"utf-8", 80, 0, 0, 0, 0}},
-    {"utf-8", {"-R", 80, 0, 0, 2, 0}},        {"ascii", {"narrow -J", 7, 0, 0, 0, 1}},
-    {"utf-8", {"-N", 80, 0, 0, 0, 0, 2}},     {"ascii", {"-r", 80, 0, 0, 1, 0}},
+    {"ascii", {"fold", 80, 0, 0, 0, 0}},
+    {"utf-8", {"utf-8", 80, 0, 0, 0, 0}},
+    {"utf-8", {"-R", 80, 0, 0, 2, 0}},
+    {"ascii", {"narrow -J", 7, 0, 0, 0, 1}},
+    {"utf-8", {"-N", 80, 0, 0, 0, 0, 2}},
+    {"ascii", {"-r", 80, 0, 0, 1, 0}},
     {"ascii", {"one column", 1, 0, 0, 0, 0}},
+    {"ascii", {"-S", 80, 1, 0, 0, 0}},
+    {"utf-8", {"-S -R shifted", 80, 1, 13, 2, 0}},
 };
 
 class PlainRunTest : public LineReaderTest {
@@ -847,6 +852,26 @@ TEST_F(PlainRunTest, DivisionGivesTheRowsOfTheWalkOnHostileText) {
         open_text(hostile_plain_text());
         expect_arithmetic_agrees();
     }
+}
+
+// Matches spread over the text (7 bytes in every 1000) are coloured as the
+// walk colours them, however the rows around them are put together.
+TEST_F(PlainRunTest, HighlightsSpreadOverHostileTextAreThoseOfTheWalk) {
+    DisplayHooks hooks{};
+    hooks.range_is_highlighted = [](FilePos start, FilePos end, int, int* found) {
+        *found = end - start >= 1000;
+        for (FilePos pos = start; pos < end && !*found; pos++)
+            *found = pos % 1000 >= 10 && pos % 1000 < 17;
+        return *found;
+    };
+    display_set_hooks(hooks);
+    for (const PlainSetting& s : {PLAIN_SETTINGS[0], PLAIN_SETTINGS[2]}) {
+        SCOPED_TRACE(s.setting.name);
+        apply(s);
+        open_text(hostile_plain_text());
+        expect_arithmetic_agrees();
+    }
+    display_set_hooks(DisplayHooks{});
 }
 
 // The same line read back through the spill file of a pipe.
