@@ -33,6 +33,12 @@
 // (a held UTF-8 sequence, a held CR, the byte that did not fit).
 constexpr FilePos LR_LOOKAHEAD = 8;
 
+// After a stretch of plain bytes shorter than LR_PLAIN_MIN that a byte
+// of another kind ended, the next LR_PLAIN_PAUSE bytes are walked one by
+// one before another stretch is looked for.
+constexpr size_t LR_PLAIN_MIN = 4;
+constexpr FilePos LR_PLAIN_PAUSE = 16;
+
 // Row starts kept: the most recent ones, and for the stretches of a long
 // line one every LR_MARK_SPACING bytes, so that a row is never read from
 // further back than that once its line has been read.
@@ -252,6 +258,8 @@ struct LrWalk {
     FilePos cur; // position of the next byte
     FilePos next = NO_POS;
     int text = 0; // the row holds something other than CR and newline
+    // No stretch of plain bytes is looked for before here (lr_take_plain).
+    FilePos plain_retry = 0;
 };
 
 // CA_MATCH when the byte at pos lies in a highlighted match.
@@ -343,22 +351,32 @@ static LrEvent lr_step(LrWalk* w) {
 // row and the input as the walk byte by byte would leave them, for far less
 // work per byte. The byte that finds the row full is left to lr_step, which
 // ends the row.
-static void lr_take_plain(LrWalk* w, FilePos limit) {
-    long room = lr_arithmetic ? la_plain_room() : 0;
-    if (room <= 0 || w->cur >= limit) return;
+static void lr_take_stretch(LrWalk* w, FilePos limit) {
+    long room = la_plain_room();
+    if (room <= 0) return;
     const unsigned char* bytes;
     long n = in_forw_span(&bytes);
     if (n == END_OF_INPUT) return;
-    size_t k = pr_first_unplain(bytes, static_cast<size_t>(std::min({n, room, limit - w->cur})));
+    size_t wanted = static_cast<size_t>(std::min({n, room, limit - w->cur}));
+    size_t k = pr_first_unplain(bytes, wanted);
+    bool short_run = k < wanted && k < LR_PLAIN_MIN;
     int found = 0;
     if (k > 0 && dh_range_is_highlighted(w->cur, w->cur + static_cast<FilePos>(k), 0, &found))
         k = 0;
-    k = la_put_plain(bytes, k);
+    if (k > 0) k = la_put_plain(bytes, k);
     lr_examined += k;
     lr_assembled += k;
     w->cur += static_cast<FilePos>(k);
     if (k > 0) w->text = 1;
+    if (short_run) w->plain_retry = w->cur + LR_PLAIN_PAUSE;
     in_seek(w->cur);
+}
+
+// Where plain bytes come only a few at a time (overstruck text), looking
+// for stretches costs more than it saves: after a short one the walk goes
+// on byte by byte for a while. This test is made before every byte.
+static void lr_take_plain(LrWalk* w, FilePos limit) {
+    if (lr_arithmetic && w->cur >= w->plain_retry && w->cur < limit) lr_take_stretch(w, limit);
 }
 
 // Goes on with the line on a new row at w->next. A row that filled is kept
