@@ -245,15 +245,17 @@ TEST(FaultFilesTest, TheZeroDeviceReadToItsEndIsStoppedByCtrlC) {
     ASSERT_TRUE(jorp.wait_for([&] { return process_read_bytes(jorp.pid()) > before + (8 << 20); }))
         << "the read to the end did not start";
     EXPECT_TRUE(steps(jorp, {{"\003", {nuls, nuls, ":"}}, {"g", {nuls, nuls, ":"}}}));
-    // Both screens look alike: g is surely read once jorp waits again.
-    // A key that only rings the bell then reads a byte, and a block of the
-    // input at most; reading on would take megabytes meanwhile.
-    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    // Both screens look alike: g is surely done once the bell of a key
+    // after it has rung. Another such key then reads its byte, and a block
+    // of the input at most; reading on would take megabytes meanwhile.
+    auto ring = [&] {
+        int bells = jorp.bells();
+        jorp.send("X");
+        return jorp.wait_for([&] { return jorp.bells() > bells; }) && jorp.wait_idle();
+    };
+    ASSERT_TRUE(ring()) << jorp.dump();
     long long after = process_read_bytes(jorp.pid());
-    int bells = jorp.bells();
-    jorp.send("X");
-    ASSERT_TRUE(jorp.wait_for([&] { return jorp.bells() > bells; })) << jorp.dump();
-    ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
+    ASSERT_TRUE(ring()) << jorp.dump();
     EXPECT_LE(process_read_bytes(jorp.pid()), after + 1 + 8192) << "read on after Ctrl-C";
     quits(jorp);
 }
