@@ -135,6 +135,11 @@ TEST(EndlessInputTest, CtrlCDuringTheReadToTheEndGivesTheKeyboardBack) {
     jorp.send("G");
     ASSERT_TRUE(jorp.wait_for([&] { return taken() > before + (64 << 20); }));
     jorp.send("\003");
+    // The screens before and after look alike: the Ctrl-C is surely done
+    // once the bell of a key after it has rung.
+    int bells = jorp.bells();
+    jorp.send("X");
+    ASSERT_TRUE(jorp.wait_for([&] { return jorp.bells() > bells; })) << jorp.dump();
     ASSERT_TRUE(jorp.wait_idle()) << jorp.dump();
     long long read = taken();
     ScreenGrid shown;
